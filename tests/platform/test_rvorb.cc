@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -204,29 +205,41 @@ TEST(OrbConnect, NothingListeningReturns) {
     EXPECT_TRUE(returned);
 }
 
-// A host that accepts the connection but never answers: the lookup must be
+// Hosts that never answer: one accepts the connection and stays silent, one
+// has its accept queue full so connecting itself stalls. The lookup must be
 // bounded by the connect time value and raise.
-TEST(OrbConnect, SilentServerRaisesInsteadOfHanging) {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(listen(s, 8), 0);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    std::string h = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
-    bool raised = false;
-    mustReturn([&] {
-        try {
-            CORBA::Object_var o = testOrb().connectToObject(h, "RVOVRAFSM", "DiskService.DiskServiceMgr",
-                                                            ACE_Time_Value(1), ACE_Time_Value::zero);
-        } catch (const CORBA::SystemException&) {
-            raised = true;
+TEST(OrbConnect, SilentHostsRaiseInsteadOfHanging) {
+    struct Case { const char* what; int extraClients; };
+    const Case cases[] = {{"silent listener", 0}, {"accept queue full", 4}};
+    for (const Case& c : cases) {
+        int s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        ASSERT_EQ(listen(s, c.extraClients ? 0 : 8), 0);
+        socklen_t len = sizeof a;
+        getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+        std::vector<int> clients;
+        for (int i = 0; i < c.extraClients; ++i) {
+            int cl = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            connect(cl, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            clients.push_back(cl);
         }
-    });
-    EXPECT_TRUE(raised);
-    close(s);
+        std::string h = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+        bool raised = false;
+        mustReturn([&] {
+            try {
+                CORBA::Object_var o = testOrb().connectToObject(h, "RVOVRAFSM", "DiskService.DiskServiceMgr",
+                                                                ACE_Time_Value(1), ACE_Time_Value::zero);
+            } catch (const CORBA::SystemException&) {
+                raised = true;
+            }
+        });
+        EXPECT_TRUE(raised) << c.what;
+        for (int cl : clients) close(cl);
+        close(s);
+    }
 }
 
 TEST(OrbConnect, BadArgumentsRaiseBadParam) {
