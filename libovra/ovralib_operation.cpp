@@ -1,0 +1,76 @@
+// Out-of-line pieces of the exported operation frame.
+#include "ovralib_operation.h"
+
+namespace ovralib {
+
+using DiskService::DiskServiceHelper;
+
+CORBA::Long audit_number(const DiskService::PropertySeq& properties) {
+    CORBA::String_var value = DiskServiceHelper::getPropertyByName(properties, kAuditResultProperty);
+    return DiskServiceHelper::parseLong(value.in());
+}
+
+void add_audit_reason(DiskService::PropertySeq& properties, const char* reason) {
+    if (reason) DiskServiceHelper::addProperty(properties, kAuditReasonProperty, reason);
+}
+
+namespace {
+template <class T>
+void clear_objspec(T* value) {
+    value->objId("");
+    value->type(0);
+    value->name("");
+}
+}  // namespace
+
+DiskService::DiskGroup* new_diskgroup() {
+    auto* value = new OBV_Talvoren::Ravelstow::DL::DiskService::DiskGroup;
+    clear_objspec(value);
+    value->size(0);
+    return value;
+}
+
+DiskService::DiskVolume* new_diskvolume() {
+    auto* value = new OBV_Talvoren::Ravelstow::DL::DiskService::DiskVolume;
+    clear_objspec(value);
+    value->size(0);
+    return value;
+}
+
+DiskService::StorageServer* new_storageserver() {
+    auto* value = new OBV_Talvoren::Ravelstow::DL::DiskService::StorageServer;
+    clear_objspec(value);
+    value->servertype("");
+    return value;
+}
+
+DiskService::Enclosure* new_enclosure() {
+    auto* value = new OBV_Talvoren::Ravelstow::DL::DiskService::Enclosure;
+    clear_objspec(value);
+    return value;
+}
+
+DiskService::StorageServerConfigItem* new_configitem() {
+    auto* value = new OBV_Talvoren::Ravelstow::DL::DiskService::StorageServerConfigItem;
+    clear_objspec(value);
+    value->value("");
+    value->cdtype(0);
+    return value;
+}
+
+DiskService::DiskVolumeInfo* new_diskvolumeinfo() {
+    auto* value = new OBV_Talvoren::Ravelstow::DL::DiskService::DiskVolumeInfo;
+    value->capacity(0);
+    value->stsState(0);
+    DiskService::DiskVolume_var volume = new_diskvolume();
+    value->volume(volume.in());  // the setter adds its own reference
+    value->servertype("");
+    value->storage_server_name("");
+    value->state(0);
+    value->potential_free(0);
+    value->name("");
+    value->used(0);
+    return value;
+}
+
+}  // namespace ovralib
