@@ -1,0 +1,558 @@
+// Configuration-database client stand-in backed by a SQLite file.
+#include "xdb.h"
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+static_assert(sizeof(void*) == 8, "the record layouts assume 8-byte pointers");
+
+namespace {
+
+std::mutex g_path_mutex;
+std::string g_path;
+bool g_path_set = false;
+std::atomic<int> g_attached{0};
+
+const char kSchema[] =
+    "CREATE TABLE IF NOT EXISTS policy(name TEXT PRIMARY KEY);"
+    "CREATE TABLE IF NOT EXISTS schedule(id INTEGER PRIMARY KEY, policy TEXT NOT NULL,"
+    " name TEXT, copies INTEGER NOT NULL DEFAULT 0);"
+    "CREATE TABLE IF NOT EXISTS schedule_residence(schedule_id INTEGER NOT NULL,"
+    " copy_index INTEGER NOT NULL, residence TEXT);"
+    "CREATE TABLE IF NOT EXISTS stunit(name TEXT PRIMARY KEY, media_type INTEGER NOT NULL,"
+    " sub_media_type INTEGER NOT NULL, disk_pool TEXT);"
+    "CREATE TABLE IF NOT EXISTS stgroup(name TEXT PRIMARY KEY, selection_method INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS stgroup_member(id INTEGER PRIMARY KEY, grp TEXT NOT NULL, stu TEXT);"
+    "CREATE TABLE IF NOT EXISTS slp(name TEXT PRIMARY KEY);"
+    "CREATE TABLE IF NOT EXISTS slp_operation(id INTEGER PRIMARY KEY, slp TEXT NOT NULL,"
+    " kind INTEGER NOT NULL, storage TEXT);"
+    "CREATE TABLE IF NOT EXISTS policy_type(type INTEGER PRIMARY KEY, feature_bits INTEGER NOT NULL);";
+
+std::string current_path(bool* set) {
+    std::lock_guard<std::mutex> lock(g_path_mutex);
+    *set = g_path_set;
+    return g_path;
+}
+
+// One connection per call: the file may be rewritten by a test between calls.
+class Db {
+public:
+    explicit Db(bool writable) {
+        bool set = false;
+        std::string path = current_path(&set);
+        if (!set)
+            return;
+        int flags = writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+        if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+            sqlite3_close(db_);
+            db_ = nullptr;
+        }
+    }
+    ~Db() { sqlite3_close(db_); }
+    Db(const Db&) = delete;
+    Db& operator=(const Db&) = delete;
+    sqlite3* get() const { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+class Stmt {
+public:
+    Stmt(sqlite3* db, const char* sql) {
+        if (db && sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK)
+            st_ = nullptr;
+    }
+    ~Stmt() { sqlite3_finalize(st_); }
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+    bool ok() const { return st_ != nullptr; }
+    sqlite3_stmt* get() const { return st_; }
+    void bind_text(int i, const char* v) {
+        if (v)
+            sqlite3_bind_text(st_, i, v, -1, SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_null(st_, i);
+    }
+    void bind_int(int i, long long v) { sqlite3_bind_int64(st_, i, v); }
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int step() { return sqlite3_step(st_); }
+
+private:
+    sqlite3_stmt* st_ = nullptr;
+};
+
+// Heap copy of a text column; NULL stays NULL. Sets *oom on allocation failure.
+char* column_dup(sqlite3_stmt* st, int col, bool* oom) {
+    const unsigned char* t = sqlite3_column_text(st, col);
+    if (!t)
+        return nullptr;
+    char* s = strdup(reinterpret_cast<const char*>(t));
+    if (!s)
+        *oom = true;
+    return s;
+}
+
+char* dup_or_null(const char* s, bool* oom) {
+    if (!s)
+        return nullptr;
+    char* d = strdup(s);
+    if (!d)
+        *oom = true;
+    return d;
+}
+
+// Runs a statement that looks one row up by name; answers SQLITE_ROW, SQLITE_DONE or an error.
+int lookup(Stmt& st, const char* name) {
+    if (!st.ok())
+        return SQLITE_ERROR;
+    st.bind_text(1, name);
+    return st.step();
+}
+
+int run_insert(const char* sql, void (*bind)(Stmt&, const void*), const void* arg) {
+    Db db(true);
+    Stmt st(db.get(), sql);
+    if (!st.ok())
+        return XDB_E_DATABASE;
+    bind(st, arg);
+    return st.step() == SQLITE_DONE ? XDB_OK : XDB_E_DATABASE;
+}
+
+void free_members(STGROUP_MEMBER* m) {
+    while (m) {
+        STGROUP_MEMBER* next = m->next;
+        free(m->stu_name);
+        free(m);
+        m = next;
+    }
+}
+
+void free_operations(SS_OPERATION* op) {
+    while (op) {
+        SS_OPERATION* next = op->next;
+        free(op->storage);
+        free(op);
+        op = next;
+    }
+}
+
+void free_schedules(SCHED_REC* s) {
+    while (s) {
+        SCHED_REC* next = s->next;
+        free(s->name);
+        for (char* r : s->residences)
+            free(r);
+        free(s);
+        s = next;
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+void xdb_set_database(const char* path) {
+    std::lock_guard<std::mutex> lock(g_path_mutex);
+    g_path_set = path != nullptr;
+    g_path = path ? path : "";
+}
+
+const char* xdb_get_database(void) {
+    // Valid until the next xdb_set_database.
+    std::lock_guard<std::mutex> lock(g_path_mutex);
+    return g_path_set ? g_path.c_str() : nullptr;
+}
+
+int xdb_create_database(const char* path) {
+    if (!path)
+        return XDB_E_ARGUMENT;
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return rc == SQLITE_OK ? XDB_OK : XDB_E_DATABASE;
+}
+
+int xdb_exec(const char* sql) {
+    if (!sql)
+        return XDB_E_ARGUMENT;
+    Db db(true);
+    if (!db.get())
+        return XDB_E_DATABASE;
+    return sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr) == SQLITE_OK ? XDB_OK
+                                                                               : XDB_E_DATABASE;
+}
+
+int xdb_add_policy(const char* name) {
+    return run_insert("INSERT INTO policy(name) VALUES(?1)",
+                      [](Stmt& st, const void* a) { st.bind_text(1, static_cast<const char*>(a)); },
+                      name);
+}
+
+long long xdb_add_schedule(const char* policy, const char* name, int copies) {
+    Db db(true);
+    Stmt st(db.get(), "INSERT INTO schedule(policy, name, copies) VALUES(?1, ?2, ?3)");
+    if (!st.ok())
+        return -1;
+    st.bind_text(1, policy);
+    st.bind_text(2, name);
+    st.bind_int(3, copies);
+    if (st.step() != SQLITE_DONE)
+        return -1;
+    return sqlite3_last_insert_rowid(db.get());
+}
+
+int xdb_add_schedule_residence(long long schedule_id, int copy_index, const char* residence) {
+    struct A { long long id; int idx; const char* res; } a{schedule_id, copy_index, residence};
+    return run_insert(
+        "INSERT INTO schedule_residence(schedule_id, copy_index, residence) VALUES(?1, ?2, ?3)",
+        [](Stmt& st, const void* p) {
+            const A* a = static_cast<const A*>(p);
+            st.bind_int(1, a->id);
+            st.bind_int(2, a->idx);
+            st.bind_text(3, a->res);
+        },
+        &a);
+}
+
+int xdb_add_stunit(const char* name, int media_type, int sub_media_type, const char* disk_pool) {
+    struct A { const char* n; int m; int s; const char* p; } a{name, media_type, sub_media_type, disk_pool};
+    return run_insert(
+        "INSERT INTO stunit(name, media_type, sub_media_type, disk_pool) VALUES(?1, ?2, ?3, ?4)",
+        [](Stmt& st, const void* p) {
+            const A* a = static_cast<const A*>(p);
+            st.bind_text(1, a->n);
+            st.bind_int(2, a->m);
+            st.bind_int(3, a->s);
+            st.bind_text(4, a->p);
+        },
+        &a);
+}
+
+int xdb_add_stgroup(const char* name, int selection_method) {
+    struct A { const char* n; int m; } a{name, selection_method};
+    return run_insert("INSERT INTO stgroup(name, selection_method) VALUES(?1, ?2)",
+                      [](Stmt& st, const void* p) {
+                          const A* a = static_cast<const A*>(p);
+                          st.bind_text(1, a->n);
+                          st.bind_int(2, a->m);
+                      },
+                      &a);
+}
+
+int xdb_add_stgroup_member(const char* group, const char* stu) {
+    struct A { const char* g; const char* s; } a{group, stu};
+    return run_insert("INSERT INTO stgroup_member(grp, stu) VALUES(?1, ?2)",
+                      [](Stmt& st, const void* p) {
+                          const A* a = static_cast<const A*>(p);
+                          st.bind_text(1, a->g);
+                          st.bind_text(2, a->s);
+                      },
+                      &a);
+}
+
+int xdb_add_slp(const char* name) {
+    return run_insert("INSERT INTO slp(name) VALUES(?1)",
+                      [](Stmt& st, const void* a) { st.bind_text(1, static_cast<const char*>(a)); },
+                      name);
+}
+
+int xdb_add_slp_operation(const char* slp, int kind, const char* storage) {
+    struct A { const char* n; int k; const char* s; } a{slp, kind, storage};
+    return run_insert("INSERT INTO slp_operation(slp, kind, storage) VALUES(?1, ?2, ?3)",
+                      [](Stmt& st, const void* p) {
+                          const A* a = static_cast<const A*>(p);
+                          st.bind_text(1, a->n);
+                          st.bind_int(2, a->k);
+                          st.bind_text(3, a->s);
+                      },
+                      &a);
+}
+
+int xdb_add_policy_type(int type, int feature_bits) {
+    struct A { int t; int b; } a{type, feature_bits};
+    return run_insert("INSERT OR REPLACE INTO policy_type(type, feature_bits) VALUES(?1, ?2)",
+                      [](Stmt& st, const void* p) {
+                          const A* a = static_cast<const A*>(p);
+                          st.bind_int(1, a->t);
+                          st.bind_int(2, a->b);
+                      },
+                      &a);
+}
+
+int xdb_attached_records(void) { return g_attached.load(); }
+
+// --- storage units ---------------------------------------------------------
+
+int db_initSTUNIT_REC(STUNIT_REC* rec, int version) {
+    if (!rec)
+        return XDB_E_ARGUMENT;
+    memset(rec, 0, sizeof *rec);
+    rec->version = version;
+    return XDB_OK;
+}
+
+int db_getSTUNIT(const char* stu_name, STUNIT_REC* rec) {
+    if (!stu_name || !rec)
+        return XDB_E_ARGUMENT;
+    Db db(false);
+    Stmt st(db.get(), "SELECT name, media_type, sub_media_type, disk_pool FROM stunit WHERE name = ?1");
+    int rc = lookup(st, stu_name);
+    if (rc == SQLITE_DONE)
+        return XDB_E_NOT_FOUND;
+    if (rc != SQLITE_ROW)
+        return XDB_E_DATABASE;
+    bool oom = false;
+    char* label = column_dup(st.get(), 0, &oom);
+    char* pool = column_dup(st.get(), 3, &oom);
+    if (oom) {
+        free(label);
+        free(pool);
+        return XDB_E_NOMEM;
+    }
+    rec->label = label;
+    rec->media_type = sqlite3_column_int(st.get(), 1);
+    rec->sub_media_type = static_cast<int16_t>(sqlite3_column_int(st.get(), 2));
+    rec->disk_pool_name = pool;
+    ++g_attached;
+    return XDB_OK;
+}
+
+void db_STUNITfree(STUNIT_REC* rec) {
+    if (!rec)
+        return;
+    bool attached = rec->label != nullptr;
+    free(rec->label);
+    free(rec->disk_pool_name);
+    memset(rec, 0, sizeof *rec);
+    if (attached)
+        --g_attached;
+}
+
+// --- storage groups --------------------------------------------------------
+
+int db_initSTGROUP(STGROUP_REC* rec, int version) {
+    if (!rec)
+        return XDB_E_ARGUMENT;
+    memset(rec, 0, sizeof *rec);
+    rec->version = version;
+    return XDB_OK;
+}
+
+int db_getSTGROUP(const char* group_name, STGROUP_REC* rec) {
+    if (!group_name || !rec)
+        return XDB_E_ARGUMENT;
+    Db db(false);
+    Stmt st(db.get(), "SELECT name, selection_method FROM stgroup WHERE name = ?1");
+    int rc = lookup(st, group_name);
+    if (rc == SQLITE_DONE)
+        return XDB_E_NOT_FOUND;
+    if (rc != SQLITE_ROW)
+        return XDB_E_DATABASE;
+    bool oom = false;
+    char* name = column_dup(st.get(), 0, &oom);
+    int method = sqlite3_column_int(st.get(), 1);
+
+    Stmt ms(db.get(), "SELECT stu FROM stgroup_member WHERE grp = ?1 ORDER BY id");
+    if (!ms.ok()) {
+        free(name);
+        return XDB_E_DATABASE;
+    }
+    ms.bind_text(1, group_name);
+    STGROUP_MEMBER* head = nullptr;
+    STGROUP_MEMBER** tail = &head;
+    int count = 0;
+    while (!oom && (rc = ms.step()) == SQLITE_ROW) {
+        auto* m = static_cast<STGROUP_MEMBER*>(calloc(1, sizeof(STGROUP_MEMBER)));
+        if (!m) {
+            oom = true;
+            break;
+        }
+        m->stu_name = column_dup(ms.get(), 0, &oom);
+        *tail = m;
+        tail = &m->next;
+        ++count;
+    }
+    if (oom || (rc != SQLITE_DONE && rc != SQLITE_ROW)) {
+        free(name);
+        free_members(head);
+        return oom ? XDB_E_NOMEM : XDB_E_DATABASE;
+    }
+    rec->name = name;
+    rec->selection_method = method;
+    rec->members = head;
+    rec->member_count = count;
+    ++g_attached;
+    return XDB_OK;
+}
+
+void db_STGROUPfree(STGROUP_REC* rec) {
+    if (!rec)
+        return;
+    bool attached = rec->name != nullptr;
+    free(rec->name);
+    free_members(rec->members);
+    memset(rec, 0, sizeof *rec);
+    if (attached)
+        --g_attached;
+}
+
+// --- storage lifecycle policies --------------------------------------------
+
+int db_initSS_REC(SS_REC* rec, int version) {
+    if (!rec)
+        return XDB_E_ARGUMENT;
+    memset(rec, 0, sizeof *rec);
+    rec->version = version;
+    return XDB_OK;
+}
+
+int db_getStorageService(const char* slp_name, SS_REC* rec) {
+    if (!slp_name || !rec)
+        return XDB_E_ARGUMENT;
+    Db db(false);
+    Stmt st(db.get(), "SELECT name FROM slp WHERE name = ?1");
+    int rc = lookup(st, slp_name);
+    if (rc == SQLITE_DONE)
+        return XDB_E_NOT_FOUND;
+    if (rc != SQLITE_ROW)
+        return XDB_E_DATABASE;
+    bool oom = false;
+    char* name = column_dup(st.get(), 0, &oom);
+
+    Stmt os(db.get(), "SELECT kind, storage FROM slp_operation WHERE slp = ?1 ORDER BY id");
+    if (!os.ok()) {
+        free(name);
+        return XDB_E_DATABASE;
+    }
+    os.bind_text(1, slp_name);
+    SS_OPERATION* head = nullptr;
+    SS_OPERATION** tail = &head;
+    while (!oom && (rc = os.step()) == SQLITE_ROW) {
+        auto* op = static_cast<SS_OPERATION*>(calloc(1, sizeof(SS_OPERATION)));
+        if (!op) {
+            oom = true;
+            break;
+        }
+        op->kind = sqlite3_column_int(os.get(), 0);
+        op->storage = column_dup(os.get(), 1, &oom);
+        *tail = op;
+        tail = &op->next;
+    }
+    if (oom || (rc != SQLITE_DONE && rc != SQLITE_ROW)) {
+        free(name);
+        free_operations(head);
+        return oom ? XDB_E_NOMEM : XDB_E_DATABASE;
+    }
+    rec->name = name;
+    rec->operations = head;
+    ++g_attached;
+    return XDB_OK;
+}
+
+void db_freeSS_REC(SS_REC* rec) {
+    if (!rec)
+        return;
+    bool attached = rec->name != nullptr;
+    free(rec->name);
+    free_operations(rec->operations);
+    memset(rec, 0, sizeof *rec);
+    if (attached)
+        --g_attached;
+}
+
+// --- policies --------------------------------------------------------------
+
+int db_getCLASS(CLASS_REC* rec, const char* policy_name) {
+    if (!rec || !policy_name)
+        return XDB_E_ARGUMENT;
+    memset(rec, 0, sizeof *rec);
+    Db db(false);
+    Stmt st(db.get(), "SELECT name FROM policy WHERE name = ?1");
+    int rc = lookup(st, policy_name);
+    if (rc == SQLITE_DONE)
+        return XDB_E_NOT_FOUND;
+    if (rc != SQLITE_ROW)
+        return XDB_E_DATABASE;
+    bool oom = false;
+    char* name = column_dup(st.get(), 0, &oom);
+
+    Stmt ss(db.get(), "SELECT id, name, copies FROM schedule WHERE policy = ?1 ORDER BY id");
+    Stmt rs(db.get(),
+            "SELECT copy_index, residence FROM schedule_residence WHERE schedule_id = ?1"
+            " ORDER BY copy_index");
+    if (!ss.ok() || !rs.ok()) {
+        free(name);
+        return XDB_E_DATABASE;
+    }
+    ss.bind_text(1, policy_name);
+    SCHED_REC* head = nullptr;
+    SCHED_REC** tail = &head;
+    bool failed = false;
+    while (!oom && !failed && (rc = ss.step()) == SQLITE_ROW) {
+        auto* s = static_cast<SCHED_REC*>(calloc(1, sizeof(SCHED_REC)));
+        if (!s) {
+            oom = true;
+            break;
+        }
+        *tail = s;
+        tail = &s->next;
+        s->name = column_dup(ss.get(), 1, &oom);
+        s->copies = sqlite3_column_int(ss.get(), 2);
+        sqlite3_reset(rs.get());
+        rs.bind_int(1, sqlite3_column_int64(ss.get(), 0));
+        int rr = SQLITE_DONE;
+        while (!oom && (rr = rs.step()) == SQLITE_ROW) {
+            int idx = sqlite3_column_int(rs.get(), 0);
+            // The record has room for a fixed number of copies; the rest cannot be held.
+            if (idx < 0 || idx >= XDB_MAX_SCHED_COPIES)
+                continue;
+            free(s->residences[idx]);
+            s->residences[idx] = column_dup(rs.get(), 1, &oom);
+        }
+        if (!oom && rr != SQLITE_DONE)
+            failed = true;
+    }
+    if (oom || failed || (rc != SQLITE_DONE && rc != SQLITE_ROW)) {
+        free(name);
+        free_schedules(head);
+        return oom ? XDB_E_NOMEM : XDB_E_DATABASE;
+    }
+    rec->name = name;
+    rec->schedules = head;
+    ++g_attached;
+    return XDB_OK;
+}
+
+void db_freeCLASS(CLASS_REC* rec) {
+    if (!rec)
+        return;
+    bool attached = rec->name != nullptr;
+    free(rec->name);
+    free_schedules(rec->schedules);
+    memset(rec, 0, sizeof *rec);
+    if (attached)
+        --g_attached;
+}
+
+int grey_boxes(int policy_type, int mask, int flags) {
+    (void)mask;
+    (void)flags;
+    Db db(false);
+    Stmt st(db.get(), "SELECT feature_bits FROM policy_type WHERE type = ?1");
+    if (!st.ok())
+        return 0;
+    st.bind_int(1, policy_type);
+    if (st.step() != SQLITE_ROW)
+        return 0;
+    return static_cast<int>(sqlite3_column_int64(st.get(), 0));
+}
+
+}  // extern "C"
