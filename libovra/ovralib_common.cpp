@@ -1,0 +1,306 @@
+// Library context (ORB, server names, value factories, narrowing function,
+// database mode) and the connection to the DiskServiceMgr.
+#include "ovralib_internal.h"
+
+#include "DiskServiceRegistrar.h"
+#include "FrameworkRegistrar.h"
+#include "rvbase.h"
+#include "rvorb.h"
+
+#include <ace/Time_Value.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+using Talvoren::Ravelstow::DL::DiskService::DiskServiceMgr;
+using Talvoren::Ravelstow::DL::DiskService::DiskServiceMgr_ptr;
+using Talvoren::Ravelstow::DL::DiskService::DiskServiceMgr_var;
+using Talvoren::Ravelstow::DL::DiskService::DiskServiceRegistrar;
+using Talvoren::Ravelstow::TL::Framework::FrameworkRegistrar;
+
+namespace {
+
+const std::size_t kNameBuffer = 257;
+const std::size_t kNameCopyBound = 256;
+
+struct LibraryContext {
+    ovralib_context_fn_t narrow = nullptr;
+    Orb* orb = nullptr;
+    bool masterServerSet = false;
+    char masterServer[kNameBuffer] = {0};
+    bool factoriesRegistered = false;
+    bool tqrServerSet = false;
+    char tqrServer[kNameBuffer] = {0};
+};
+LibraryContext g_context;
+
+struct Connection {
+    DiskServiceMgr_ptr reference = DiskServiceMgr::_nil();
+    char server[kNameBuffer] = {0};
+    bool started = false;
+};
+Connection g_connection;
+
+const char* const kSetTqrServer = "ovralib_set_tqrserver";
+
+// Loads both names from the product configuration. A TQR server name the
+// caller set stays unless `replaceTqrServer`.
+char* load_configuration(bool replaceTqrServer) {
+    rvconf_info_t* info = nullptr;
+    int rc = rvconf_get_info(&info);
+    if (rc == 0 && info && info->tqr_server) {
+        if (replaceTqrServer || !g_context.tqrServerSet) ovralibp_tqrserver(info->tqr_server);
+        if (info->servers && info->servers[0]) ovralibp_masterserver(info->servers[0]);
+        rvconf_free_info(&info);
+        return g_context.tqrServer;
+    }
+    OVRA_LOG(ovralib::LOG_EXCEPTION, kSetTqrServer, "Failed to load Ravelstow configuration (jx.conf)");
+    if (info) rvconf_free_info(&info);
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- narrowing function ----
+
+extern "C" void* ovralibp_default_narrow(void* object) {
+    return DiskServiceMgr::_narrow(static_cast<CORBA::Object_ptr>(object));
+}
+
+ovralib_context_fn_t ovralibp_narrow_function() {
+    return g_context.narrow;
+}
+
+extern "C" void ovralib_set_OVRA_context(ovralib_context_fn_t narrow) {
+    if (narrow)
+        g_context.narrow = narrow;
+    else if (!g_context.narrow)
+        g_context.narrow = ovralibp_default_narrow;
+}
+
+// ---- ORB ----
+
+Orb* ovralibp_get_orb(Orb* orb) {
+    static const char* const kFunction = "ovralibp_get_orb";
+    if (orb) {
+        OVRA_LOG(ovralib::LOG_INFO, kFunction, "Using external orb " << static_cast<const void*>(orb));
+        g_context.orb = orb;
+        return orb;
+    }
+    if (g_context.orb) return g_context.orb;
+
+    OVRA_LOG(ovralib::LOG_INFO, kFunction, "Using ovralib private orb");
+    Orb* created = nullptr;
+    try {
+        created = new Orb(false, "", "", false, 1024);
+        g_context.orb = created;
+        created->init(nullptr);
+        return created;
+    } catch (const CORBA::Exception& e) {
+        OVRA_LOG(ovralib::LOG_EXCEPTION, kFunction, "CORBA exception: " << ovralib::describe_corba_exception(e));
+    } catch (const std::exception& e) {
+        OVRA_LOG(ovralib::LOG_EXCEPTION, kFunction, "std::exception: " << e.what());
+    } catch (...) {
+        OVRA_LOG(ovralib::LOG_EXCEPTION, kFunction, "Unknown (...) exception thrown");
+        // drop the half-made ORB here too, so the next need starts afresh
+        if (g_context.orb == created) g_context.orb = nullptr;
+        delete created;
+        throw;
+    }
+    if (g_context.orb == created) g_context.orb = nullptr;
+    delete created;
+    return nullptr;
+}
+
+extern "C" void* ovralib_set_orb(void* orb) {
+    return ovralibp_get_orb(static_cast<Orb*>(orb));
+}
+
+// ---- server names ----
+
+char* ovralibp_masterserver(const char* name) {
+    if (name) {
+        L_strlcpy(g_context.masterServer, name, kNameCopyBound);
+        OVRA_LOG(ovralib::LOG_INFO, "ovralibp_masterserver", "Master server set to " << name);
+        g_context.masterServerSet = true;
+        return g_context.masterServer;
+    }
+    if (!g_context.masterServerSet) {
+        std::memset(g_context.masterServer, 0, sizeof g_context.masterServer);
+        load_configuration(false);
+    }
+    return g_context.masterServer;
+}
+
+char* ovralibp_tqrserver(const char* name) {
+    if (name) {
+        L_strlcpy(g_context.tqrServer, name, kNameCopyBound);
+        OVRA_LOG(ovralib::LOG_INFO, "ovralibp_tqrserver", "TQR server set to " << g_context.tqrServer);
+        g_context.tqrServerSet = true;
+        return g_context.tqrServer;
+    }
+    if (g_context.tqrServerSet) return g_context.tqrServer;
+    std::memset(g_context.tqrServer, 0, sizeof g_context.tqrServer);
+    return load_configuration(true);
+}
+
+extern "C" char* ovralib_set_tqrserver(const char* tqrserver) {
+    if (tqrserver) return ovralibp_tqrserver(tqrserver);
+    return load_configuration(true);
+}
+
+extern "C" char* ovralib_get_tqrserver(void) {
+    return ovralibp_tqrserver(nullptr);
+}
+
+extern "C" char* ovralib_get_masterserver(void) {
+    return ovralibp_masterserver(nullptr);
+}
+
+// ---- value factories ----
+
+bool ovralibp_register_factories(bool do_register) {
+    static const char* const kFunction = "ovralibp_register_factories";
+    if (!do_register) {
+        Orb* orb = ovralibp_get_orb(nullptr);
+        OVRA_LOG(ovralib::LOG_INFO, kFunction,
+                 "Skipping registration of OBV factories with orb " << static_cast<const void*>(orb));
+        g_context.factoriesRegistered = true;
+        return false;
+    }
+    if (g_context.factoriesRegistered) return false;
+
+    Orb* orb = ovralibp_get_orb(nullptr);
+    if (!orb) {
+        OVRA_LOG(ovralib::LOG_ERROR, kFunction, "ovralibp_get_orb returned NULL");
+        return true;
+    }
+    FrameworkRegistrar framework;
+    if (framework.init(orb->orb()) != 0) {
+        OVRA_LOG(ovralib::LOG_ERROR, kFunction, "Failed to register Framework OBV factories");
+        return true;
+    }
+    OVRA_LOG(ovralib::LOG_INFO, kFunction,
+             "Registerd Framework OBV factories with orb " << static_cast<const void*>(orb));
+    DiskServiceRegistrar diskService;
+    if (diskService.init(orb->orb()) != 0) {
+        OVRA_LOG(ovralib::LOG_ERROR, kFunction, "Failed to register DiskServiceMgr OBV factories");
+        return true;
+    }
+    OVRA_LOG(ovralib::LOG_INFO, kFunction,
+             "Registerd DiskServiceMgr OBV factories with orb " << static_cast<const void*>(orb));
+    g_context.factoriesRegistered = true;
+    return false;
+}
+
+extern "C" OVRA_BOOL ovralib_set_noOBVregistration(void) {
+    return ovralibp_register_factories(false);
+}
+
+// ---- database mode ----
+
+int ovralibp_db_mode(int ovra_dbmode, CORBA::Long* dbmode) {
+    switch (ovra_dbmode) {
+    case 0:
+    case 1:
+    case 2:
+        if (dbmode) *dbmode = ovra_dbmode;
+        return 0;
+    default:
+        OVRA_LOG(ovralib::LOG_ERROR, "ovralibp_db_mode", "Unknown ovra_dbmode (dbmode=" << ovra_dbmode << ")");
+        return OVRA_E_INVALID_ARGUMENT;
+    }
+}
+
+// ---- connection ----
+
+void ovralibp_release_connection() {
+    DiskServiceMgr_ptr reference = g_connection.reference;
+    g_connection.reference = DiskServiceMgr::_nil();
+    if (CORBA::is_nil(reference)) return;
+    try {
+        CORBA::release(reference);
+    } catch (...) {
+        // the ORB may already be gone at exit
+    }
+}
+
+namespace {
+
+void drop_cached_reference() {
+    DiskServiceMgr_ptr reference = g_connection.reference;
+    g_connection.reference = DiskServiceMgr::_nil();
+    CORBA::release(reference);
+}
+
+// Locates, registers and narrows; the caller handles exceptions.
+DiskServiceMgr_ptr locate(const char* server) {
+    static const char* const kFunction = "ovralibp_connect_ovra";
+    ACE_Time_Value connectTimeout(5);
+    OVRA_LOG(ovralib::LOG_INFO, kFunction, "Connecting to DiskServiceMgr on " << server);
+    Orb* orb = ovralibp_get_orb(nullptr);
+    if (!orb) {
+        OVRA_LOG(ovralib::LOG_ERROR, kFunction, "ovralibp_get_orb returned NULL");
+        return DiskServiceMgr::_nil();
+    }
+    OVRA_LOG(ovralib::LOG_INFO, kFunction, "Connecting to RVOVRAFSM using orb " << static_cast<const void*>(orb));
+    CORBA::Object_var object = orb->connectToObject(std::string(server), std::string("RVOVRAFSM"),
+                                                    std::string("DiskService.DiskServiceMgr"),
+                                                    connectTimeout, ACE_Time_Value::zero);
+    if (CORBA::is_nil(object.in())) {
+        OVRA_LOG(ovralib::LOG_ERROR, kFunction, "DiskServiceMgr not found on " << server);
+        return DiskServiceMgr::_nil();
+    }
+    if (ovralibp_register_factories(true)) return DiskServiceMgr::_nil();
+    if (!g_context.narrow) g_context.narrow = ovralibp_default_narrow;
+    DiskServiceMgr_ptr narrowed = static_cast<DiskServiceMgr_ptr>(g_context.narrow(object.in()));
+    drop_cached_reference();
+    g_connection.reference = narrowed ? narrowed : DiskServiceMgr::_nil();
+    if (CORBA::is_nil(g_connection.reference)) {
+        OVRA_LOG(ovralib::LOG_EXCEPTION, kFunction, "Failed to narrow DiskServiceMgr remote object");
+        return DiskServiceMgr::_nil();
+    }
+    L_strlcpy(g_connection.server, server, kNameCopyBound);
+    return DiskServiceMgr::_duplicate(g_connection.reference);
+}
+
+}  // namespace
+
+DiskServiceMgr_ptr ovralibp_connect_ovra() {
+    static const char* const kFunction = "ovralibp_connect_ovra";
+    if (!g_connection.started) {
+        g_connection.started = true;
+        std::atexit(ovralibp_release_connection);
+    }
+    const char* server = ovralibp_tqrserver(nullptr);
+    if (!server) {
+        OVRA_LOG(ovralib::LOG_ERROR, kFunction, "Failed to determine TQR server name");
+        return DiskServiceMgr::_nil();
+    }
+    // Keep our own copy: the probe or a log line may change the buffer.
+    std::string resolved(server);
+
+    if (!CORBA::is_nil(g_connection.reference)) {
+        try {
+            g_connection.reference->ping();
+            if (resolved == g_connection.server) return DiskServiceMgr::_duplicate(g_connection.reference);
+            OVRA_LOG(ovralib::LOG_INFO, kFunction, "TQR server setting has changed; Reconnecting...");
+        } catch (...) {
+            OVRA_LOG(ovralib::LOG_ERROR, kFunction, "Invalid DiskServerMgr connection; Reconnecting...");
+        }
+        drop_cached_reference();
+    }
+
+    try {
+        return locate(resolved.c_str());
+    } catch (const CORBA::Exception& e) {
+        OVRA_LOG(ovralib::LOG_EXCEPTION, kFunction, "CORBA exception: " << ovralib::describe_corba_exception(e));
+    } catch (const std::exception& e) {
+        OVRA_LOG(ovralib::LOG_EXCEPTION, kFunction, "std::exception: " << e.what());
+    } catch (...) {
+        OVRA_LOG(ovralib::LOG_EXCEPTION, kFunction, "Unknown (...) exception thrown");
+        throw;
+    }
+    return DiskServiceMgr::_nil();
+}
