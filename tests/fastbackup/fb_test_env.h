@@ -59,12 +59,11 @@ inline const char* kDefaultMappings =
     "QPT AdvancedDisk veloximator=off\n"
     "QPT ThisServerTypeIs veloximator=on\n";
 
-// Fresh database, mappings file and master server name for each test.
-class Env : public testing::Test {
-protected:
-    void SetUp() override {
-        const std::string base = testing::TempDir() + "fbchk_" + std::to_string(getpid()) + "_" +
-                                 testing::UnitTest::GetInstance()->current_test_info()->name();
+// Fresh database, mappings file and master server name; up() before a test, down() after.
+class Surroundings {
+public:
+    void up(const std::string& tag) {
+        const std::string base = testing::TempDir() + "fbchk_" + std::to_string(getpid()) + "_" + tag;
         db_path_ = base + ".db";
         map_path_ = base + ".map";
         std::remove(db_path_.c_str());
@@ -76,7 +75,7 @@ protected:
         records_before_ = xdb_attached_records();
         rvbase_test_journal_clear();
     }
-    void TearDown() override {
+    void down() {
         EXPECT_EQ(records_before_, xdb_attached_records()) << "a database record was not released";
         xdb_set_database(nullptr);
         mappings_set_file(nullptr);
@@ -105,8 +104,19 @@ protected:
             ASSERT_EQ(XDB_OK, xdb_add_slp_operation(name, o.kind, o.storage));
     }
 
+protected:
     std::string db_path_, map_path_;
     int records_before_ = 0;
+};
+
+inline std::string current_test_name() {
+    return testing::UnitTest::GetInstance()->current_test_info()->name();
+}
+
+class Env : public testing::Test, public Surroundings {
+protected:
+    void SetUp() override { up(current_test_name()); }
+    void TearDown() override { down(); }
 };
 
 }  // namespace fbtest
