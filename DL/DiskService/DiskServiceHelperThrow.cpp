@@ -3,16 +3,12 @@
 #include "DiskServiceHelper.h"
 #include "DiskServiceHelperInternal.h"
 
-#if __has_include("ServiceExceptionHelper.h") && __has_include("IllegalArgumentExceptionHelper.h")
 #include "IllegalArgumentExceptionHelper.h"
 #include "ServiceExceptionHelper.h"
-#define OVRA_HAVE_EXCEPTION_HELPERS 1
-#endif
 
 #include <ace/OS_NS_unistd.h>
 
 #include <ctime>
-#include <stdexcept>
 #include <locale>
 #include <sstream>
 #include <string>
@@ -66,22 +62,8 @@ void DiskServiceHelper::throwIllArgException(const char* argumentName, const cha
     { Tracer tracer(traceLogger(), nullptr, "DiskServiceHelper::throwIllArgException", kFile, 107); }
     recordExceptionTrace("OVRA", "throwIllArgException", method, argumentName);
     std::string where = methodText(method, line);
-#ifdef OVRA_HAVE_EXCEPTION_HELPERS
-    TL::Framework::IllegalArgumentExceptionHelper builder("DiskService", className ? className : "NULL",
-                                                          where.c_str());
+    ::IllegalArgumentExceptionHelper builder("DiskService", className ? className : "NULL", where.c_str());
     TL::Framework::IllegalArgumentExceptionDetails* details = builder.getDetails();
-#else
-    TL::Framework::IllegalArgumentExceptionDetails_var held =
-        new OBV_Talvoren::Ravelstow::TL::Framework::IllegalArgumentExceptionDetails;
-    TL::Framework::IllegalArgumentExceptionDetails* details = held.in();
-    details->originatingService("DiskService");
-    details->originatingClass(className ? className : "NULL");
-    details->originatingMethod(where.c_str());
-    details->exceptionClassName("IllegalArgumentException");
-    char host[256] = {0};
-    if (ACE_OS::hostname(host, sizeof host) == 0) details->originatingHost(host);
-    details->timeStamp(static_cast<CORBA::LongLong>(std::time(nullptr)));
-#endif
     details->argumentName(argumentName ? argumentName : "");
     if (textId != -1) {
         TL::Framework::Message_var message = makeMessage(textId, insert);
@@ -94,12 +76,7 @@ void DiskServiceHelper::throwIllArgException(const char* argumentName, const cha
         args.addString(argumentName ? argumentName : "");
         sendHelperAppMessage(args);
     }
-#ifdef OVRA_HAVE_EXCEPTION_HELPERS
     builder.raise();
-    throw std::logic_error("IllegalArgumentExceptionHelper::raise returned");
-#else
-    throw TL::Framework::IllegalArgumentException(held._retn());
-#endif
 }
 
 void DiskServiceHelper::throwSvcException(int errorDomain, int errorCode, const char* errorText,
@@ -107,16 +84,14 @@ void DiskServiceHelper::throwSvcException(int errorDomain, int errorCode, const 
                                           int textId, const char* insert) {
     { Tracer tracer(traceLogger(), nullptr, "DiskServiceHelper::throwSvcException", kFile, 190); }
     recordExceptionTrace("OVRA", "throwSvcException", method, errorText);
-#ifdef OVRA_HAVE_EXCEPTION_HELPERS
-    TL::Framework::ServiceExceptionHelper builder;
-#endif
+    ::ServiceExceptionHelper builder;
     DiskServiceExceptionDetails_var d = new OBV_Talvoren::Ravelstow::DL::DiskService::DiskServiceExceptionDetails;
     d->originatingService("DiskService");
     d->originatingClass(className ? className : "NULL");
     std::string where = methodText(method, line);
     d->originatingMethod(where.c_str());
     char host[256] = {0};
-    if (ACE_OS::hostname(host, sizeof host) == 0) d->originatingHost(host);
+    if (ACE_OS::hostname(host, sizeof host) == 0) d->originatingHost(static_cast<const char*>(host));  // the char* overload would adopt the buffer
     d->timeStamp(static_cast<CORBA::LongLong>(std::time(nullptr)));
     d->errorText(errorText ? errorText : "NULL");
     d->errorDomain(errorDomain);
@@ -134,13 +109,8 @@ void DiskServiceHelper::throwSvcException(int errorDomain, int errorCode, const 
         args.addInt(d->errorCode());
         sendHelperAppMessage(args);
     }
-#ifdef OVRA_HAVE_EXCEPTION_HELPERS
     builder.setDetails(d._retn());
     builder.raise();
-    throw std::logic_error("ServiceExceptionHelper::raise returned");
-#else
-    throw TL::Framework::ServiceException(d._retn());
-#endif
 }
 
 }  // namespace DiskService

@@ -1,0 +1,84 @@
+// Server names, configuration loading and the narrowing function; its own
+// process, as the context is process-wide.
+#include "ovralib_internal.h"
+
+#include "log_capture.h"
+#include "rvbase.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using coretest::LogCapture;
+
+std::string writeConf(const std::string& text) {
+    static int n = 0;
+    std::string path = "/tmp/ovra_context_test_" + std::to_string(getpid()) + "_" + std::to_string(n++) + ".conf";
+    std::ofstream(path) << text;
+    return path;
+}
+
+const char* const kLoadFailed = "Failed to load Ravelstow configuration (jx.conf)";
+
+// Tests run in file order; each leaves the context as the next expects.
+TEST(Context, NoConfigurationGivesNullAndEmptyMasterEveryTime) {
+    rvconf_set_file(writeConf("SERVER = only-master\n").c_str());
+    LogCapture log;
+    EXPECT_EQ(nullptr, ovralib_get_tqrserver());
+    EXPECT_STREQ("", ovralib_get_masterserver());
+    EXPECT_EQ(nullptr, ovralib_get_tqrserver());
+    EXPECT_EQ((std::vector<std::string>{kLoadFailed, kLoadFailed, kLoadFailed}), log.messages());
+    EXPECT_EQ(32, log.lines()[0].level);
+    EXPECT_EQ("ovralib_set_tqrserver", log.lines()[0].function);
+}
+
+TEST(Context, ConfigurationNamesBothServers) {
+    rvconf_set_file(writeConf("TQR_SERVER = tqr-a\nSERVER = master-1\nSERVER = media-2\n").c_str());
+    LogCapture log;
+    EXPECT_STREQ("tqr-a", ovralib_get_tqrserver());
+    EXPECT_EQ((std::vector<std::string>{"TQR server set to tqr-a", "Master server set to master-1"}), log.messages());
+    log.clear();
+    rvconf_set_file(writeConf("TQR_SERVER = other\nSERVER = other-master\n").c_str());
+    EXPECT_STREQ("master-1", ovralib_get_masterserver());  // no second load
+    EXPECT_STREQ("tqr-a", ovralib_get_tqrserver());
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST(Context, SetWithNullReloadsWhateverIsStored) {
+    rvconf_set_file(writeConf("TQR_SERVER = tqr-b\nSERVER = master-b\n").c_str());
+    EXPECT_STREQ("tqr-b", ovralib_set_tqrserver(nullptr));
+    EXPECT_STREQ("master-b", ovralib_get_masterserver());
+    rvconf_set_file(writeConf("SERVER = x\n").c_str());
+    LogCapture log;
+    EXPECT_EQ(nullptr, ovralib_set_tqrserver(nullptr));
+    EXPECT_STREQ("tqr-b", ovralib_get_tqrserver());  // nothing stored changed
+    EXPECT_EQ((std::vector<std::string>{kLoadFailed}), log.messages());
+}
+
+TEST(Context, LongNamesAreCutTo255) {
+    std::string longName(300, 'q');
+    LogCapture log;
+    char* stored = ovralib_set_tqrserver(longName.c_str());
+    EXPECT_EQ(std::string(255, 'q'), stored);
+    EXPECT_EQ("TQR server set to " + std::string(255, 'q'), log.lines().at(0).message);
+    EXPECT_EQ(4, log.lines()[0].level);
+    log.clear();
+    EXPECT_EQ(std::string(255, 'm'), ovralibp_masterserver(std::string(300, 'm').c_str()));
+    EXPECT_EQ("Master server set to " + std::string(300, 'm'), log.lines().at(0).message);
+}
+
+TEST(Context, NarrowFunctionDefaultsAndKeepsTheCallers) {
+    ovralib_set_OVRA_context(nullptr);
+    EXPECT_EQ(&ovralibp_default_narrow, ovralibp_narrow_function());
+    ovralib_context_fn_t mine = [](void*) -> void* { return nullptr; };
+    ovralib_set_OVRA_context(mine);
+    ovralib_set_OVRA_context(nullptr);
+    EXPECT_EQ(mine, ovralibp_narrow_function());
+}
+
+}  // namespace
