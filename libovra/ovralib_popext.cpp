@@ -1,0 +1,722 @@
+// Conversion between the exported C records and the DiskService values.
+#include "ovralib_popext.h"
+
+#include "DiskServiceHelper.h"
+#include "ovralib_internal.h"
+#include "rvbase.h"
+
+#include <climits>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace DS = ::Talvoren::Ravelstow::DL::DiskService;
+namespace OBV_DS = ::OBV_Talvoren::Ravelstow::DL::DiskService;
+using DS::DiskServiceHelper;
+using ovralib::LOG_ERROR;
+using ovralib::LOG_TRACE;
+using ovralib::LOG_WARNING;
+
+namespace {
+
+// The file name the logger receives for this unit.
+constexpr char kUnit[] = "ovralib_popext";
+
+#define POPEXT_LOG(level, function, expr) \
+    ::ovralib::log((level), (::ovralib::Msg() << expr).str(), nullptr, (function), kUnit, __LINE__)
+
+// Runs a routine's body in the exception frame; `line` is where the handlers
+// stand, after the body.
+template <class Body>
+int framed(const char* function, Body&& body, int line) {
+    return ::ovralib::guarded(function, kUnit, line, body);
+}
+
+int refuse_null_argument(const char* function, const char* name) {
+    POPEXT_LOG(LOG_ERROR, function, "Input argument '" << name << "' is NULL");
+    return OVRA_E_INVALID_ARGUMENT;
+}
+
+// A value (or a part of one) that the server left nil.
+int report_nil_value(const char* function, const char* what) {
+    POPEXT_LOG(LOG_WARNING, function, what << " is NULL");
+    return OVRA_E_NULL_RESULT;
+}
+
+// ---- record fields ----
+
+// The text of a caller's field, never read past its width: a field the
+// caller left unterminated gives its full width.
+template <std::size_t N>
+std::string field_text(const char (&field)[N]) {
+    return std::string(field, strnlen(field, N));
+}
+
+// Bounded copy into a record field, always terminated; NULL leaves the field
+// as it was.
+template <std::size_t N>
+void copy_into(char (&field)[N], const char* text) {
+    if (text) L_strlcpy(field, text, N);
+}
+
+// ---- conversions ----
+
+// atoi, with a defined result for every text: numbers beyond the int range
+// give INT_MAX or INT_MIN.
+int text_to_int(const char* text) {
+    long long number = std::strtoll(text, nullptr, 10);
+    if (number > INT_MAX) return INT_MAX;
+    if (number < INT_MIN) return INT_MIN;
+    return static_cast<int>(number);
+}
+
+// a - b; a difference beyond the 64-bit range gives the nearest limit.
+CORBA::LongLong clamped_difference(CORBA::LongLong a, CORBA::LongLong b, const char* function,
+                                   const char* what) {
+    long long difference;
+    if (!__builtin_sub_overflow(a, b, &difference)) return difference;
+    POPEXT_LOG(LOG_WARNING, function,
+               what << " out of range (" << a << " - " << b << "), stored as the nearest limit");
+    return b < 0 ? LLONG_MAX : LLONG_MIN;
+}
+
+// Yes/no texts are judged by their first character.
+int yes_no_code(const char* text, int yes, int no) {
+    switch (text[0]) {
+        case 'y':
+        case 'Y':
+            return yes;
+        case 'n':
+        case 'N':
+            return no;
+        default:
+            return 0;
+    }
+}
+
+// "OVRA::state" of a disk group: low four bits 2 is up (1), 3 down (2),
+// anything else 3.
+int diskgroup_state(const char* text) {
+    switch (text_to_int(text) & 0xF) {
+        case 2:
+            return OVRA_STATE_UP;
+        case 3:
+            return OVRA_STATE_DOWN;
+        default:
+            return OVRA_DISKGROUP_STATE_OTHER;
+    }
+}
+
+// "OVRA::state" of a disk volume: bit 0 is up (1), else bit 1 down (2), else 0.
+int diskvolume_state(const char* text) {
+    int n = text_to_int(text);
+    if (n & 1) return OVRA_STATE_UP;
+    if (n & 2) return OVRA_STATE_DOWN;
+    return OVRA_STATE_OTHER;
+}
+
+// The record and the interface number the configuration data types apart.
+struct DataTypeCode {
+    int data_type;
+    CORBA::Long cdtype;
+};
+constexpr DataTypeCode kDataTypes[] = {{1, 2}, {2, 1}, {3, 0}, {4, 3}};
+
+int data_type_of(CORBA::Long cdtype) {
+    for (const DataTypeCode& code : kDataTypes)
+        if (code.cdtype == cdtype) return code.data_type;
+    return 0;
+}
+
+const DataTypeCode* cdtype_of(int data_type) {
+    for (const DataTypeCode& code : kDataTypes)
+        if (code.data_type == data_type) return &code;
+    return nullptr;
+}
+
+// A sequence length as a record count.
+CORBA::Long count_of(CORBA::ULong length) {
+    return length > static_cast<CORBA::ULong>(INT_MAX) ? INT_MAX : static_cast<CORBA::Long>(length);
+}
+
+// ---- property lists ----
+
+// Calls visit(name, value) for each entry that has both; a nil entry (when
+// warn_nil) and an entry without name or value get their warning line and
+// are skipped.
+template <class Visit>
+void walk_properties(const DS::PropertySeq& properties, const char* function, const char* prefix,
+                     bool warn_nil, Visit&& visit) {
+    for (CORBA::ULong i = 0; i < properties.length(); ++i) {
+        const DS::Property* property = properties[i];
+        if (!property) {
+            if (warn_nil) POPEXT_LOG(LOG_WARNING, function, prefix << ".properties[" << i << "] is NULL");
+            continue;
+        }
+        if (!property->name() || !property->value()) {
+            POPEXT_LOG(LOG_WARNING, function, prefix << ".properties[" << i << "] is invalid");
+            continue;
+        }
+        visit(property->name(), property->value());
+    }
+}
+
+void trace_unrecognised(const char* function, const char* name, const char* value) {
+    POPEXT_LOG(LOG_TRACE, function, "property.name=" << name << ", property.value=" << value);
+}
+
+// One recognised property: where its value goes and how it is traced (the
+// trace shows the text as received).
+template <class Record>
+struct PropertyField {
+    const char* name;
+    void (*store)(Record& record, const char* value);
+    const char* trace;
+    const char* trace_end;
+    bool restricted;  // recognised only where the routine asks for the full table
+};
+
+// Stores a recognised property and traces it; false when the name is not in
+// the table (restricted entries count only with `full_table`).
+template <class Record, std::size_t N>
+bool store_property(const PropertyField<Record> (&table)[N], bool full_table, Record& record,
+                    const char* function, const char* name, const char* value) {
+    for (const PropertyField<Record>& field : table) {
+        if ((field.restricted && !full_table) || std::strcmp(field.name, name) != 0) continue;
+        field.store(record, value);
+        POPEXT_LOG(LOG_TRACE, function, field.trace << value << field.trace_end);
+        return true;
+    }
+    return false;
+}
+
+// Walks a list against a table; unrecognised names get the generic trace.
+template <class Record, std::size_t N>
+void extract_properties(const DS::PropertySeq& properties, const PropertyField<Record> (&table)[N],
+                        bool full_table, Record& record, const char* function, const char* prefix) {
+    walk_properties(properties, function, prefix, true, [&](const char* name, const char* value) {
+        if (!store_property(table, full_table, record, function, name, value))
+            trace_unrecognised(function, name, value);
+    });
+}
+
+// Disk group record. Restricted: not recognised in a DiskGroupInfo's group.
+const PropertyField<ovra_diskgroupinfo_t> kDiskGroupFields[] = {
+    {"OVRA::servertype",
+     [](ovra_diskgroupinfo_t& r, const char* v) { copy_into(r.diskgroup.server_type, v); },
+     "diskgroup.server_type = ", "", true},
+    {"OVRA::master",
+     [](ovra_diskgroupinfo_t& r, const char* v) { copy_into(r.diskgroup.master_server, v); },
+     "diskgroup.master_server = ", "", true},
+    {"OVRA::mediaServer",
+     [](ovra_diskgroupinfo_t& r, const char* v) { copy_into(r.diskgroup.access_media_server, v); },
+     "diskgroup.access_media_server = ", "", false},
+    {"OVRA::usedSpace",
+     [](ovra_diskgroupinfo_t& r, const char* v) { r.used_space = DiskServiceHelper::parseLongLong(v); },
+     "diskgroupinfo.used_space = ", "", true},
+    {"OVRA::state", [](ovra_diskgroupinfo_t& r, const char* v) { r.rvu_state = diskgroup_state(v); },
+     "diskgroupinfo.rvu_state = conv_fn(", ")", false},
+    {"OVRA::imported",
+     [](ovra_diskgroupinfo_t& r, const char* v) {
+         r.availability = yes_no_code(v, OVRA_DISKGROUP_IMPORTED, OVRA_DISKGROUP_NOT_IMPORTED);
+     },
+     "diskgroupinfo.availability = !", "", false},
+    {"Connectivity",
+     [](ovra_diskgroupinfo_t& r, const char* v) {
+         r.connectivity = yes_no_code(v, OVRA_CONNECTIVITY_CONNECTED, OVRA_CONNECTIVITY_UNCONNECTED);
+     },
+     "diskgroupinfo.connectivity = ", "", false},
+    {"OVRA::highWaterMark", [](ovra_diskgroupinfo_t& r, const char* v) { r.high_watermark = text_to_int(v); },
+     "diskgroupinfo.high_watermark = ", "", false},
+    {"OVRA::lowWaterMark", [](ovra_diskgroupinfo_t& r, const char* v) { r.low_watermark = text_to_int(v); },
+     "diskgroupinfo.low_watermark = ", "", false},
+    {"OVRA::systemTag", [](ovra_diskgroupinfo_t& r, const char* v) { copy_into(r.system_tag, v); },
+     "diskgroupinfo.system_tag = ", "", false},
+    {"OVRA::userTag", [](ovra_diskgroupinfo_t& r, const char* v) { copy_into(r.user_tag, v); },
+     "diskgroupinfo.user_tag = ", "", false},
+};
+
+// Disk volume record. Restricted: only a DiskVolume's own free space.
+const PropertyField<ovra_diskvolumeinfo_t> kDiskVolumeFields[] = {
+    {"OVRA::freeSpace",
+     [](ovra_diskvolumeinfo_t& r, const char* v) { r.free_space = DiskServiceHelper::parseLongLong(v); },
+     "diskvolumeinfo.free_space = ", "", true},
+    {"OVRA::potentialFreeSpace",
+     [](ovra_diskvolumeinfo_t& r, const char* v) {
+         r.potential_free_space = DiskServiceHelper::parseLongLong(v);
+     },
+     "diskvolumeinfo.potential_free_space = ", "", false},
+    {"OVRA::committedSpace",
+     [](ovra_diskvolumeinfo_t& r, const char* v) { r.committed_space = DiskServiceHelper::parseLongLong(v); },
+     "diskvolumeinfo.committed_space = ", "", false},
+    {"OVRA::preCommittedSpace",
+     [](ovra_diskvolumeinfo_t& r, const char* v) {
+         r.precommitted_space = DiskServiceHelper::parseLongLong(v);
+     },
+     "diskvolumeinfo.precommitted_space = ", "", false},
+    {"OVRA::diskMediaId", [](ovra_diskvolumeinfo_t& r, const char* v) { copy_into(r.disk_media_id, v); },
+     "diskvolumeinfo.disk_media_id = ", "", false},
+    {"OVRA::systemTag", [](ovra_diskvolumeinfo_t& r, const char* v) { copy_into(r.system_tag, v); },
+     "diskvolumeinfo.system_tag = ", "", false},
+    {"Volume Layout String", [](ovra_diskvolumeinfo_t& r, const char* v) { copy_into(r.system_tag, v); },
+     "diskvolumeinfo.system_tag (config_string) = ", "", false},
+    {"OVRA::state", [](ovra_diskvolumeinfo_t& r, const char* v) { r.rvu_state = diskvolume_state(v); },
+     "diskvolumeinfo.rvu_state = conv_fn(", ")", false},
+    {"OVRA::maxReaders", [](ovra_diskvolumeinfo_t& r, const char* v) { r.max_read_mounts = text_to_int(v); },
+     "diskvolumeinfo.max_read_mounts = ", "", false},
+    {"OVRA::currentReaders",
+     [](ovra_diskvolumeinfo_t& r, const char* v) { r.num_read_mounts = text_to_int(v); },
+     "diskvolumeinfo.num_read_mounts = ", "", false},
+    {"OVRA::maxWriters", [](ovra_diskvolumeinfo_t& r, const char* v) { r.max_write_mounts = text_to_int(v); },
+     "diskvolumeinfo.max_write_mounts = ", "", false},
+    {"OVRA::currentWriters",
+     [](ovra_diskvolumeinfo_t& r, const char* v) { r.num_write_mounts = text_to_int(v); },
+     "diskvolumeinfo.num_write_mounts = ", "", false},
+};
+
+const PropertyField<ovra_storageserver_t> kStorageServerFields[] = {
+    {"OVRA::mediaServer", [](ovra_storageserver_t& r, const char* v) { copy_into(r.access_media_server, v); },
+     "stserver.access_media_server = ", "", false},
+};
+
+const PropertyField<ovra_enclosure_t> kEnclosureFields[] = {
+    {"OVRA::servertype", [](ovra_enclosure_t& r, const char* v) { copy_into(r.server_type, v); },
+     "enclosure.server_type = ", "", false},
+};
+
+const PropertyField<ovra_enclosureinfo_t> kEnclosureInfoFields[] = {
+    {"Enclosure Type", [](ovra_enclosureinfo_t& r, const char* v) { copy_into(r.en_type, v); },
+     "enclosureinfo.en_type = ", "", false},
+    {"Enclosure Serial Number", [](ovra_enclosureinfo_t& r, const char* v) { copy_into(r.serial_number, v); },
+     "enclosureinfo.serial_number = ", "", false},
+    {"Enclosure Array Type", [](ovra_enclosureinfo_t& r, const char* v) { copy_into(r.array_type, v); },
+     "enclosureinfo.array_type = ", "", false},
+    {"Availability",
+     [](ovra_enclosureinfo_t& r, const char* v) {
+         r.availability = yes_no_code(v, OVRA_AVAILABLE, OVRA_NOT_AVAILABLE);
+     },
+     "enclosureinfo.availability = ", "", false},
+    {"Connectivity",
+     [](ovra_enclosureinfo_t& r, const char* v) {
+         r.connectivity = yes_no_code(v, OVRA_CONNECTIVITY_CONNECTED, OVRA_CONNECTIVITY_UNCONNECTED);
+     },
+     "enclosureinfo.connectivity = ", "", false},
+};
+
+const char kFlagsProperty[] = "OVRA::flags";
+const char kSpecCountProperty[] = "OVRAi::ReplicationSourceAndTargetSpecCount";
+const char kTargetSpecProperty[] = "OVRA::ReplicationTargetSpec";
+const char kSourceSpecProperty[] = "OVRA::ReplicationSourceSpec";
+
+std::string decimal(long long number) {
+    return (::ovralib::Msg() << number).str();
+}
+
+// Flags and replication specifications of the held DiskVolumeInfo, appended
+// to the volume about to be sent.
+void copy_held_volume_settings(const DS::DiskVolumeInfo& held, DS::PropertySeq& properties,
+                               const char* function) {
+    static const DS::PropertySeq kNoProperties;
+    const DS::DiskVolume* held_volume = held.volume();
+    if (!held_volume) POPEXT_LOG(LOG_WARNING, function, "DiskVolumeInfo object reference has no volume");
+    const DS::PropertySeq& held_properties = held_volume ? held_volume->properties() : kNoProperties;
+
+    CORBA::String_var flags = DiskServiceHelper::getPropertyByName(held_properties, kFlagsProperty);
+    DiskServiceHelper::addProperty(properties, kFlagsProperty, flags.in() ? flags.in() : "");
+
+    CORBA::String_var count = DiskServiceHelper::getPropertyByName(held_properties, kSpecCountProperty);
+    if (!count.in()) return;
+    DiskServiceHelper::addProperty(properties, kSpecCountProperty, count.in());
+    if (DiskServiceHelper::parseInt(count.in()) <= 0) return;
+
+    for (CORBA::ULong i = 0; i < held_properties.length(); ++i) {
+        const DS::Property* property = held_properties[i];
+        if (!property || !property->name() || !property->value()) continue;
+        if (std::strcmp(property->name(), kTargetSpecProperty) == 0 ||
+            std::strcmp(property->name(), kSourceSpecProperty) == 0)
+            DiskServiceHelper::addProperty(properties, property->name(), property->value());
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Disk groups
+
+int ovral_populate_diskgroup(const ovra_diskgroup_t* diskgroup, DS::DiskGroup* value) {
+    static const char* const fn = "ovral_populate_diskgroup";
+    return framed(fn, [&]() -> int {
+        if (!diskgroup) return refuse_null_argument(fn, "diskgroup");
+        if (!value) return refuse_null_argument(fn, "DiskGroup");
+        const std::string name = field_text(diskgroup->name);
+        value->name(name.c_str());
+        POPEXT_LOG(LOG_TRACE, fn, "diskgroup.name = " << name);
+        value->objId(field_text(diskgroup->id).c_str());
+        value->type(0);
+        value->size(0);
+
+        const std::string master = field_text(diskgroup->master_server);
+        const std::string server_type = field_text(diskgroup->server_type);
+        const std::string media_server = field_text(diskgroup->access_media_server);
+        DS::PropertySeq& properties = value->properties();
+        properties.length(2);
+        properties[0] = DS::makeProperty("OVRA::master", master.c_str());
+        POPEXT_LOG(LOG_TRACE, fn, "diskgroup.master_server = " << master);
+        properties[1] = DS::makeProperty("OVRA::servertype", server_type.c_str());
+        POPEXT_LOG(LOG_TRACE, fn, "diskgroup.server_type = " << server_type);
+        POPEXT_LOG(LOG_TRACE, fn, "diskgroup.access_media_server = " << media_server);
+        if (!media_server.empty()) {
+            properties.length(3);
+            properties[2] = DS::makeProperty("OVRA::mediaServer", media_server.c_str());
+        }
+        return 0;
+    }, __LINE__);
+}
+
+int ovral_extract_diskgroup(const DS::DiskGroup* value, ovra_diskgroupinfo_t* diskgroupinfo) {
+    static const char* const fn = "ovral_extract_diskgroup";
+    return framed(fn, [&]() -> int {
+        if (!diskgroupinfo) return refuse_null_argument(fn, "diskgroupinfo");
+        if (!value) return report_nil_value(fn, "DiskGroup");
+        copy_into(diskgroupinfo->diskgroup.name, value->name());
+        POPEXT_LOG(LOG_TRACE, fn, "diskgroup.name = " << value->name());
+        copy_into(diskgroupinfo->diskgroup.id, value->objId());
+        POPEXT_LOG(LOG_TRACE, fn, "diskgroup.id = " << value->objId());
+        diskgroupinfo->type = value->type();
+        diskgroupinfo->total_capacity = value->size();
+        POPEXT_LOG(LOG_TRACE, fn, "diskgroupinfo.total_capacity = " << diskgroupinfo->total_capacity);
+        extract_properties(value->properties(), kDiskGroupFields, true, *diskgroupinfo, fn, "diskgroup");
+        return 0;
+    }, __LINE__);
+}
+
+int ovral_extract_diskgroupinfo(const DS::DiskGroupInfo* value, ovra_diskgroupinfo_t* diskgroupinfo) {
+    static const char* const fn = "ovral_extract_diskgroupinfo";
+    return framed(fn, [&]() -> int {
+        if (!diskgroupinfo) return refuse_null_argument(fn, "diskgroupinfo");
+        if (!value) return report_nil_value(fn, "DiskGroupInfo");
+        ovra_diskgroup_t& key = diskgroupinfo->diskgroup;
+        const DS::DiskGroup* group = value->group();
+        if (!key.name[0]) {
+            copy_into(key.name, value->name());
+            POPEXT_LOG(LOG_TRACE, fn, "diskgroup.name = " << value->name());
+        }
+        if (!key.id[0]) {
+            copy_into(key.id, value->id());
+            POPEXT_LOG(LOG_TRACE, fn, "diskgroup.id = " << value->id());
+        }
+        if (!key.master_server[0] && value->master_server()) {
+            copy_into(key.master_server, value->master_server());
+            POPEXT_LOG(LOG_TRACE, fn, "diskgroup.master_server = " << value->master_server());
+        }
+        if (!key.server_type[0] && value->servertype()) {
+            copy_into(key.server_type, value->servertype());
+            POPEXT_LOG(LOG_TRACE, fn, "diskgroup.server_type = " << value->servertype());
+        }
+        if (group) diskgroupinfo->type = group->type();
+        diskgroupinfo->total_capacity = value->capacity();
+        POPEXT_LOG(LOG_TRACE, fn, "diskgroupinfo.total_capacity = " << diskgroupinfo->total_capacity);
+        diskgroupinfo->used_space = value->used();
+        POPEXT_LOG(LOG_TRACE, fn, "diskgroupinfo.used_space = " << diskgroupinfo->used_space);
+        if (group)
+            extract_properties(group->properties(), kDiskGroupFields, false, *diskgroupinfo, fn,
+                               "diskgroupinfo.diskgroup");
+        diskgroupinfo->num_diskvolumes = count_of(value->volumes().length());
+        POPEXT_LOG(LOG_TRACE, fn, "diskgroupinfo.num_diskvolumes = " << diskgroupinfo->num_diskvolumes);
+        diskgroupinfo->num_disks = count_of(value->disks().length());
+        POPEXT_LOG(LOG_TRACE, fn, "diskgroupinfo.num_disks = " << diskgroupinfo->num_disks);
+        diskgroupinfo->num_stservers = count_of(value->hosts().length());
+        POPEXT_LOG(LOG_TRACE, fn, "diskgroupinfo.num_stservers = " << diskgroupinfo->num_stservers);
+        // Without its group the record lacks type, state and the other
+        // properties: the caller hears of it.
+        if (!group) return report_nil_value(fn, "DiskGroupInfo.group");
+        return 0;
+    }, __LINE__);
+}
+
+// ---------------------------------------------------------------------------
+// Disk volumes
+
+int ovral_extract_diskvolume(const DS::DiskVolume* value, ovra_diskvolumeinfo_t* diskvolumeinfo) {
+    static const char* const fn = "ovral_extract_diskvolume";
+    return framed(fn, [&]() -> int {
+        if (!diskvolumeinfo) return refuse_null_argument(fn, "diskvolumeinfo");
+        if (!value) return report_nil_value(fn, "DiskVolume");
+        copy_into(diskvolumeinfo->diskvolume.name, value->name());
+        POPEXT_LOG(LOG_TRACE, fn, "diskvolume.name = " << value->name());
+        copy_into(diskvolumeinfo->diskvolume.id, value->objId());
+        POPEXT_LOG(LOG_TRACE, fn, "diskvolume.id = " << value->objId());
+        diskvolumeinfo->total_capacity = value->size();
+        POPEXT_LOG(LOG_TRACE, fn, "diskvolumeinfo.total_capacity = " << diskvolumeinfo->total_capacity);
+        extract_properties(value->properties(), kDiskVolumeFields, true, *diskvolumeinfo, fn, "diskvolume");
+        return 0;
+    }, __LINE__);
+}
+
+int ovral_extract_diskvolumeinfo(const DS::DiskVolumeInfo* value, ovra_diskvolumeinfo_t* diskvolumeinfo) {
+    static const char* const fn = "ovral_extract_diskvolumeinfo";
+    return framed(fn, [&]() -> int {
+        if (!diskvolumeinfo) return refuse_null_argument(fn, "diskvolumeinfo");
+        if (!value) return report_nil_value(fn, "DiskVolumeInfo");
+        ovra_diskvolume_t& key = diskvolumeinfo->diskvolume;
+        const DS::DiskVolume* volume = value->volume();
+        if (!key.name[0]) {
+            copy_into(key.name, value->name());
+            POPEXT_LOG(LOG_TRACE, fn, "diskvolume.name = " << value->name());
+        }
+        if (!key.id[0] && volume) {
+            copy_into(key.id, volume->objId());
+            POPEXT_LOG(LOG_TRACE, fn, "diskvolume.id = " << volume->objId());
+        }
+        diskvolumeinfo->total_capacity = value->capacity();
+        POPEXT_LOG(LOG_TRACE, fn, "diskvolumeinfo.total_capacity = " << diskvolumeinfo->total_capacity);
+        diskvolumeinfo->free_space =
+            clamped_difference(value->capacity(), value->used(), fn, "diskvolumeinfo.free_space");
+        POPEXT_LOG(LOG_TRACE, fn, "diskvolumeinfo.free_space = " << diskvolumeinfo->free_space);
+        if (!volume) return report_nil_value(fn, "DiskVolumeInfo.volume");
+        extract_properties(volume->properties(), kDiskVolumeFields, false, *diskvolumeinfo, fn, "diskvolume");
+        return 0;
+    }, __LINE__);
+}
+
+int ovral_populate_diskvolume(const ovra_diskvolume_t* diskvolume, DS::DiskVolume* value) {
+    static const char* const fn = "ovral_populate_diskvolume";
+    return framed(fn, [&]() -> int {
+        if (!diskvolume) return refuse_null_argument(fn, "diskvolume");
+        if (!value) return refuse_null_argument(fn, "DiskVolume");
+        const std::string name = field_text(diskvolume->name);
+        value->name(name.c_str());
+        POPEXT_LOG(LOG_TRACE, fn, "diskvolume.name = " << name);
+        value->objId(field_text(diskvolume->id).c_str());
+        value->type(0);
+        value->size(0);
+        value->properties().length(0);
+        return 0;
+    }, __LINE__);
+}
+
+int ovral_populate_diskvolumeinfo(const ovra_diskvolumeinfo_t* diskvolumeinfo, DS::DiskVolumeInfo* value) {
+    static const char* const fn = "ovral_populate_diskvolumeinfo";
+    return framed(fn, [&]() -> int {
+        if (!diskvolumeinfo) return refuse_null_argument(fn, "diskvolumeinfo");
+        if (!value) return refuse_null_argument(fn, "DiskVolumeInfo");
+        DS::DiskVolume_var volume = new OBV_DS::DiskVolume;
+        ovral_populate_diskvolume(&diskvolumeinfo->diskvolume, volume.in());
+        value->volume(volume.in());  // the info takes its own reference
+
+        const std::string name = field_text(diskvolumeinfo->diskvolume.name);
+        value->name(name.c_str());
+        POPEXT_LOG(LOG_TRACE, fn, "diskvolumeinfo.name = " << name);
+        value->capacity(diskvolumeinfo->total_capacity);
+        value->used(clamped_difference(diskvolumeinfo->total_capacity, diskvolumeinfo->free_space, fn,
+                                       "DiskVolumeInfo.used"));
+
+        DS::PropertySeq& properties = volume->properties();
+        const auto add = [&](const char* name, const std::string& text) {
+            DiskServiceHelper::addProperty(properties, name, text.c_str());
+        };
+        add("OVRA::potentialFreeSpace", decimal(diskvolumeinfo->potential_free_space));
+        add("OVRA::committedSpace", decimal(diskvolumeinfo->committed_space));
+        add("OVRA::preCommittedSpace", decimal(diskvolumeinfo->precommitted_space));
+        const std::string media_id = field_text(diskvolumeinfo->disk_media_id);
+        if (!media_id.empty()) add("OVRA::diskMediaId", media_id);
+        const std::string system_tag = field_text(diskvolumeinfo->system_tag);
+        if (!system_tag.empty()) {
+            add("OVRA::systemTag", system_tag);
+            add("Volume Layout String", system_tag);
+        }
+        const int state = diskvolumeinfo->rvu_state;
+        add("OVRA::state", decimal(state == OVRA_STATE_UP || state == OVRA_STATE_DOWN ? state : 0));
+        add("OVRA::maxReaders", decimal(diskvolumeinfo->max_read_mounts));
+        add("OVRA::currentReaders", decimal(diskvolumeinfo->num_read_mounts));
+        add("OVRA::maxWriters", decimal(diskvolumeinfo->max_write_mounts));
+        add("OVRA::currentWriters", decimal(diskvolumeinfo->num_write_mounts));
+
+        if (diskvolumeinfo->object_ref)
+            copy_held_volume_settings(*static_cast<const DS::DiskVolumeInfo*>(diskvolumeinfo->object_ref),
+                                      properties, fn);
+        return 0;
+    }, __LINE__);
+}
+
+// ---------------------------------------------------------------------------
+// Storage servers
+
+int ovral_extract_storageserver(const DS::StorageServer* value, ovra_storageserver_t* stserver) {
+    static const char* const fn = "ovral_extract_storageserver";
+    return framed(fn, [&]() -> int {
+        if (!stserver) return refuse_null_argument(fn, "stserver");
+        if (!value) return report_nil_value(fn, "StorageServer");
+        copy_into(stserver->name, value->name());
+        POPEXT_LOG(LOG_TRACE, fn, "stserver.name = " << value->name());
+        copy_into(stserver->id, value->objId());
+        POPEXT_LOG(LOG_TRACE, fn, "stserver.id = " << value->objId());
+        copy_into(stserver->server_type, value->servertype());
+        POPEXT_LOG(LOG_TRACE, fn, "stserver.server_type = " << value->servertype());
+        stserver->storage_type = value->type();
+        POPEXT_LOG(LOG_TRACE, fn, "stserver.storage_type = " << stserver->storage_type);
+        extract_properties(value->properties(), kStorageServerFields, true, *stserver, fn, "storageserver");
+        return 0;
+    }, __LINE__);
+}
+
+int ovral_extract_storageserverinfo(const DS::StorageServerInfo* value, ovra_storageserverinfo_t* stserverinfo) {
+    static const char* const fn = "ovral_extract_storageserverinfo";
+    return framed(fn, [&]() -> int {
+        if (!stserverinfo) return refuse_null_argument(fn, "stserverinfo");
+        if (!value) return report_nil_value(fn, "StorageServerInfo");
+        const DS::StorageServer* host = value->host();
+        if (!host) return report_nil_value(fn, "StorageServerInfo.host");
+        // A failed first step is the caller's to know; the flags are still read.
+        const int status = ovral_extract_storageserver(host, &stserverinfo->stserver);
+        walk_properties(host->properties(), fn, "storageserver", true, [&](const char* name, const char* text) {
+            if (std::strcmp(name, kFlagsProperty) != 0) return;
+            stserverinfo->property_flags = text_to_int(text);
+            POPEXT_LOG(LOG_TRACE, fn, "stserverinfo.property_flags = " << text);
+        });
+        return status;
+    }, __LINE__);
+}
+
+int ovral_populate_stslist(const ovra_storageserver_t* stservers, int num_stservers, DS::StorageServerSeq& seq) {
+    static const char* const fn = "ovral_populate_stslist";
+    return framed(fn, [&]() -> int {
+        if (!stservers) return refuse_null_argument(fn, "stservers");
+        if (num_stservers < 0) {
+            POPEXT_LOG(LOG_ERROR, fn, "Input argument 'num_stservers' is negative (" << num_stservers << ")");
+            return OVRA_E_INVALID_ARGUMENT;
+        }
+        seq.length(static_cast<CORBA::ULong>(num_stservers));
+        POPEXT_LOG(LOG_TRACE, fn, "num_stservers = " << num_stservers);
+        for (int i = 0; i < num_stservers; ++i) {
+            const ovra_storageserver_t& record = stservers[i];
+            DS::StorageServer_var server = new OBV_DS::StorageServer;
+            const std::string name = field_text(record.name);
+            server->name(name.c_str());
+            POPEXT_LOG(LOG_TRACE, fn, "stservers[" << i << "].name = " << name);
+            server->objId(field_text(record.id).c_str());
+            server->type(record.storage_type);
+            const std::string server_type = field_text(record.server_type);
+            server->servertype(server_type.c_str());
+            POPEXT_LOG(LOG_TRACE, fn, "stservers[" << i << "].server_type = " << server_type);
+            const std::string media_server = field_text(record.access_media_server);
+            POPEXT_LOG(LOG_TRACE, fn, "stservers[" << i << "].access_media_server = " << media_server);
+            server->properties().length(0);
+            if (!media_server.empty())
+                DiskServiceHelper::addProperty(server->properties(), "OVRA::mediaServer", media_server.c_str());
+            seq[static_cast<CORBA::ULong>(i)] = server._retn();
+        }
+        return 0;
+    }, __LINE__);
+}
+
+int ovral_populate_stslist(const ovra_storageserver_t* stservers, int num_stservers, DS::StorageServerSeq* seq) {
+    if (!seq) return refuse_null_argument("ovral_populate_stslist", "StorageServerSeq");
+    return ovral_populate_stslist(stservers, num_stservers, *seq);
+}
+
+// ---------------------------------------------------------------------------
+// Configuration items
+
+int ovral_extract_storageserverconfig(const DS::StorageServerConfigItem* value, ovra_configitem_t* configitem) {
+    static const char* const fn = "ovral_extract_storageserverconfig";
+    return framed(fn, [&]() -> int {
+        if (!configitem) return refuse_null_argument(fn, "configitem");
+        if (!value) return report_nil_value(fn, "StorageServerConfigItem");
+        constexpr int kIncompleteItem = 5;
+        if (!value->name()) return kIncompleteItem;
+        copy_into(configitem->name, value->name());
+        if (!value->value()) return kIncompleteItem;
+        copy_into(configitem->value, value->value());
+        configitem->data_type = data_type_of(value->cdtype());
+        walk_properties(value->properties(), fn, "configitem", false, [&](const char* name, const char* text) {
+            if (std::strcmp(name, "OVRA::ConfigDescription") == 0)
+                copy_into(configitem->description, text);
+            else if (std::strcmp(name, "OVRA::ConfigFixed") == 0)
+                configitem->fixed = std::strcmp(text, "y") == 0 ? 1 : 0;
+        });
+        return 0;
+    }, __LINE__);
+}
+
+int ovral_populate_storageserverconfig(const ovra_configitem_t* configitem, DS::StorageServerConfigItem* value) {
+    static const char* const fn = "ovral_populate_storageserverconfig";
+    return framed(fn, [&]() -> int {
+        if (!configitem) return refuse_null_argument(fn, "configitem");
+        if (!value) return refuse_null_argument(fn, "StorageServerConfigItem");
+        // Set first so that a refused item, which callers still send, carries
+        // no unset member but its cdtype.
+        value->objId("");
+        value->type(0);
+        value->properties().length(0);
+        value->name(field_text(configitem->name).c_str());
+        value->value(field_text(configitem->value).c_str());
+        const DataTypeCode* code = cdtype_of(configitem->data_type);
+        if (!code) {
+            POPEXT_LOG(LOG_ERROR, fn, "Failed to populate StorageServerConfigItem (error=" << "invalid data type"
+                                                                                         << ")");
+            return OVRA_E_INVALID_ARGUMENT;
+        }
+        value->cdtype(code->cdtype);
+        return 0;
+    }, __LINE__);
+}
+
+// ---------------------------------------------------------------------------
+// Enclosures and disks
+
+int ovral_extract_enclosure(const DS::Enclosure* value, ovra_enclosure_t* enclosure) {
+    static const char* const fn = "ovral_extract_enclosure";
+    return framed(fn, [&]() -> int {
+        if (!enclosure) return refuse_null_argument(fn, "enclosure");
+        if (!value) return report_nil_value(fn, "Enclosure");
+        copy_into(enclosure->name, value->name());
+        POPEXT_LOG(LOG_TRACE, fn, "enclosure.name = " << value->name());
+        copy_into(enclosure->id, value->objId());
+        POPEXT_LOG(LOG_TRACE, fn, "enclosure.id = " << value->objId());
+        extract_properties(value->properties(), kEnclosureFields, true, *enclosure, fn, "enclosure");
+        return 0;
+    }, __LINE__);
+}
+
+int ovral_extract_enclosureinfo(const DS::EnclosureInfo* value, ovra_enclosureinfo_t* enclosureinfo) {
+    static const char* const fn = "ovral_extract_enclosureinfo";
+    return framed(fn, [&]() -> int {
+        if (!enclosureinfo) return refuse_null_argument(fn, "enclosureinfo");
+        if (!value) return report_nil_value(fn, "EnclosureInfo");
+        ovra_enclosure_t& enclosure = enclosureinfo->enclosure;
+        copy_into(enclosure.name, value->name());
+        POPEXT_LOG(LOG_TRACE, fn, "enclosure.name = " << value->name());
+        copy_into(enclosure.id, value->id());
+        POPEXT_LOG(LOG_TRACE, fn, "enclosure.id = " << value->id());
+        copy_into(enclosure.server_type, value->servertype());
+        POPEXT_LOG(LOG_TRACE, fn, "enclosure.server_type = " << value->servertype());
+        enclosureinfo->storage_capacity = value->capacity();
+        POPEXT_LOG(LOG_TRACE, fn, "enclosureinfo.storage_capacity = " << enclosureinfo->storage_capacity);
+        extract_properties(value->properties(), kEnclosureInfoFields, true, *enclosureinfo, fn, "enclosureinfo");
+        enclosureinfo->num_disks = count_of(value->disks().length());
+        POPEXT_LOG(LOG_TRACE, fn, "enclosureinfo.num_disks = " << enclosureinfo->num_disks);
+        enclosureinfo->num_stservers = count_of(value->hosts().length());
+        POPEXT_LOG(LOG_TRACE, fn, "enclosureinfo.num_stservers = " << enclosureinfo->num_stservers);
+        return 0;
+    }, __LINE__);
+}
+
+int ovral_extract_disk(const DS::Disk* value, ovra_disk_t* disk) {
+    static const char* const fn = "ovral_extract_disk";
+    return framed(fn, [&]() -> int {
+        if (!disk) return refuse_null_argument(fn, "disk");
+        if (!value) return report_nil_value(fn, "Disk");
+        copy_into(disk->name, value->name());
+        POPEXT_LOG(LOG_TRACE, fn, "disk.name = " << value->name());
+        copy_into(disk->id, value->objId());
+        POPEXT_LOG(LOG_TRACE, fn, "disk.id = " << value->objId());
+        const bool used = value->used();
+        disk->availability = used ? OVRA_NOT_AVAILABLE : OVRA_AVAILABLE;
+        POPEXT_LOG(LOG_TRACE, fn, "diskinfo.availability = !" << (used ? 1 : 0));
+        walk_properties(value->properties(), fn, "disk", true,
+                        [&](const char* name, const char* text) { trace_unrecognised(fn, name, text); });
+        return 0;
+    }, __LINE__);
+}
