@@ -25,7 +25,7 @@ IllegalArgumentExceptionHelper::IllegalArgumentExceptionHelper(const char* servi
   char host[256];
   if (ACE_OS::hostname(host, sizeof host) == 0) {
     host[sizeof host - 1] = '\0';
-    details->originatingHost(host);
+    details->originatingHost(static_cast<const char*>(host));  // the char* overload would adopt the stack buffer
   }
   details->timeStamp(static_cast<CORBA::LongLong>(ACE_OS::time(0)));
 }
