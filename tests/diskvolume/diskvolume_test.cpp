@@ -1,0 +1,1083 @@
+// Disk volume, mount point, server type and global attribute functions,
+// run against the stand-in TQR server; what was sent is read back from its
+// journal.
+#include "ovralib.h"
+#include "standin_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace ovratest;
+
+struct LogLine {
+    int level;
+    std::string message;
+    std::string function;
+    std::string file;
+};
+std::vector<LogLine> g_log;
+
+extern "C" void capture(int level, const char* message, const char*, const char* function, const char* file,
+                        int) {
+    g_log.push_back({level, message ? message : "", function ? function : "", file ? file : ""});
+}
+
+bool logged(int level, const std::string& message, const std::string& function = "") {
+    for (const LogLine& l : g_log)
+        if (l.level == level && l.message == message && (function.empty() || l.function == function)) return true;
+    return false;
+}
+bool logged_any_level(const std::string& message) {
+    for (const LogLine& l : g_log)
+        if (l.message == message) return true;
+    return false;
+}
+
+CORBA::ULong refcount(void* object) { return static_cast<DS::DiskVolumeInfo*>(object)->_refcount_value(); }
+
+// A caller's record, zeroed, naming a volume and its group.
+std::unique_ptr<ovra_diskvolumeinfo_t> volume_record(const char* name = "dv1", const char* group = "dg1") {
+    auto r = std::make_unique<ovra_diskvolumeinfo_t>();
+    std::memset(r.get(), 0, sizeof(*r));
+    std::strcpy(r->diskvolume.name, name);
+    std::strcpy(r->diskgroup.name, group);
+    std::strcpy(r->diskgroup.server_type, "Pellumont");
+    std::strcpy(r->diskgroup.master_server, "master1");
+    return r;
+}
+
+DS::DiskVolumeInfo_var volume_info(const Props& volume_props, const char* servertype = "Pellumont",
+                                   const char* name = "dv1") {
+    DS::DiskVolume_var volume = makeDiskVolume(name, "dv1-id", volume_props, 100);
+    DiskVolumeInfoFields f;
+    f.name = name;
+    f.servertype = servertype;
+    f.capacity = 1000;
+    f.used = 400;
+    return makeDiskVolumeInfo(volume, f);
+}
+
+DS::DiskVolume_var changed_volume(const Props& props = {}) {
+    return makeDiskVolume("dv1", "dv1-id", props, 5000);
+}
+
+// Puts `info` in the record's slot with the record's own count.
+void hold(ovra_diskvolumeinfo_t* record, DS::DiskVolumeInfo* info) {
+    info->_add_ref();
+    record->object_ref = info;
+}
+
+class DiskVolumeTest : public StandInTest {
+protected:
+    void SetUp() override {
+        StandInTest::SetUp();
+        clientOrb();
+        ovralib_set_logger(capture, "C");
+        ovralib_set_tqrserver(standin().tqrHost().c_str());
+        g_log.clear();
+    }
+    void TearDown() override {
+        ovralib_set_logger(nullptr, "C");
+        if (HasFailure())
+            for (const LogLine& l : g_log) std::cerr << l.level << " " << l.function << ": " << l.message << "\n";
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Lookups by key record
+
+struct KeyLookupCase {
+    const char* label;
+    bool ex;
+    bool same_record;
+};
+
+class KeyLookup : public DiskVolumeTest, public ::testing::WithParamInterface<KeyLookupCase> {};
+
+TEST_P(KeyLookup, SlotAndDiskGroupFollowTheVariant) {
+    const KeyLookupCase& c = GetParam();
+    DS::DiskVolumeInfo_var answer = volume_info({{"OVRA::diskMediaId", "MID1"}});
+    standin().script("getDiskVolumeInfo", answerWith(answer));
+
+    auto key = volume_record();
+    auto separate = volume_record("", "other-group");
+    // Something the output held before: overwritten, never released.
+    DS::DiskVolumeInfo_var previous = volume_info({});
+    ovra_diskvolumeinfo_t* out = c.same_record ? key.get() : separate.get();
+    hold(out, previous);
+    const CORBA::ULong previous_count = previous->_refcount_value();
+
+    int rc = c.ex ? ovra_get_diskvolumeinfoEX(key.get(), 2, out) : ovra_get_diskvolumeinfo(key.get(), 2, out);
+    ASSERT_EQ(0, rc);
+    EXPECT_EQ(previous_count, previous->_refcount_value());
+    if (c.ex) {
+        ASSERT_NE(nullptr, out->object_ref);
+        EXPECT_NE(static_cast<void*>(previous.in()), out->object_ref);
+        EXPECT_EQ(1u, refcount(out->object_ref));
+        ovra_removeref_diskvolumeinfo(out);
+    } else {
+        EXPECT_EQ(nullptr, out->object_ref);
+    }
+    EXPECT_STREQ("MID1", out->disk_media_id);
+    // The output carries the key's group whichever record it is.
+    EXPECT_STREQ("dg1", out->diskgroup.name);
+    EXPECT_STREQ("master1", out->diskgroup.master_server);
+
+    auto calls = standin().calls("getDiskVolumeInfo");
+    ASSERT_EQ(1u, calls.size());
+    EXPECT_STREQ("dv1", calls[0].value<DS::DiskVolume>(0)->name());
+    EXPECT_STREQ("dg1", calls[0].value<DS::DiskGroup>(1)->name());
+    EXPECT_EQ(2, calls[0].lng(2));
+    EXPECT_TRUE(logged(2, "Calling ovra->getDiskVolumeInfo()", "_get_diskvolumeinfo"));
+    previous->_remove_ref();  // the count the output record had
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, KeyLookup,
+                         ::testing::Values(KeyLookupCase{"ex_separate", true, false},
+                                           KeyLookupCase{"ex_same", true, true},
+                                           KeyLookupCase{"plain_separate", false, false},
+                                           KeyLookupCase{"plain_same", false, true}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(DiskVolumeTest, SameRecordKeepsTheGroupTheCallerWrote) {
+    standin().script("getDiskVolumeInfo", answerWith(volume_info({{"OVRA::diskGroupName", "server-group"}})));
+    auto record = volume_record("dv1", "mine");
+    std::strcpy(record->diskgroup.id, "my-id");
+    ASSERT_EQ(0, ovra_get_diskvolumeinfo(record.get(), 0, record.get()));
+    EXPECT_STREQ("mine", record->diskgroup.name);
+    EXPECT_STREQ("my-id", record->diskgroup.id);
+}
+
+TEST_F(DiskVolumeTest, NilAnswerLeavesTheRecordUntouched) {
+    standin().script("getDiskVolumeInfo", nilAnswer());
+    auto key = volume_record();
+    auto out = volume_record("keep", "keep-group");
+    ASSERT_EQ(OVRA_E_NULL_RESULT, ovra_get_diskvolumeinfoEX(key.get(), 0, out.get()));
+    EXPECT_STREQ("keep", out->diskvolume.name);
+    EXPECT_STREQ("keep-group", out->diskgroup.name);
+    EXPECT_EQ(nullptr, out->object_ref);
+    EXPECT_TRUE(logged(16, "getDiskVolumeInfo returned NULL DiskVolumeInfo"));
+}
+
+// ---------------------------------------------------------------------------
+// Lookups by media id, name and volume id
+
+enum class Lookup { MediaId, MediaIdAndFlags, Name, VolumeId };
+
+struct FillCase {
+    const char* label;
+    Lookup lookup;
+    bool with_group_name;
+};
+
+class DiskGroupFill : public DiskVolumeTest, public ::testing::WithParamInterface<FillCase> {
+protected:
+    const char* op_of(Lookup l) {
+        switch (l) {
+        case Lookup::Name: return "getDiskVolumeInfoByName";
+        case Lookup::VolumeId: return "getDiskVolumeInfoByLegacyInfo";
+        default: return "getDiskVolumeInfoByMediaId";
+        }
+    }
+    int run(Lookup l, ovra_diskvolumeinfo_t* out, uint64_t* flags) {
+        ovra_storageserver_t sts{};
+        std::strcpy(sts.name, "sts1");
+        std::strcpy(sts.server_type, "Pellumont");
+        switch (l) {
+        case Lookup::MediaId: return ovra_get_diskvolumeinfo_by_mediaid("MID7", out);
+        case Lookup::MediaIdAndFlags: return ovra_get_diskvolumeinfo_and_flags_by_mediaid("MID7", out, flags);
+        case Lookup::Name: return ovra_get_diskvolumeinfo_by_name("master1", &sts, "vol-id", out);
+        case Lookup::VolumeId: return ovra_get_diskvolumeinfo_by_volumeid("master1", &sts, "vol-id", out);
+        }
+        return -1;
+    }
+};
+
+TEST_P(DiskGroupFill, ClearsTheRecordAndFillsTheGroupFromTheAnswer) {
+    const FillCase& c = GetParam();
+    Props props = {{"OVRA::master", "master9"}, {"OVRA::flags", "-1"}};
+    if (c.with_group_name) props.push_back({"OVRA::diskGroupName", "group9"});
+    standin().script(op_of(c.lookup), answerWith(volume_info(props, "Strandmere")));
+
+    auto out = volume_record("", "stale-group");
+    std::strcpy(out->diskgroup.id, "stale-id");
+    out->reserved = 77;
+    DS::DiskVolumeInfo_var previous = volume_info({});
+    hold(out.get(), previous);  // cleared, not released
+    uint64_t flags = 5;
+
+    ASSERT_EQ(0, run(c.lookup, out.get(), &flags));
+    EXPECT_EQ(nullptr, out->object_ref);
+    EXPECT_EQ(2u, previous->_refcount_value());
+    EXPECT_EQ(0, out->reserved);
+    EXPECT_STREQ("", out->diskgroup.id);
+    EXPECT_STREQ("dv1", out->diskvolume.name);
+    EXPECT_STREQ("master9", out->diskgroup.master_server);
+    EXPECT_STREQ("Strandmere", out->diskgroup.server_type);
+    if (c.with_group_name) {
+        EXPECT_STREQ("group9", out->diskgroup.name);
+    } else {
+        EXPECT_STREQ("", out->diskgroup.name);
+        EXPECT_TRUE(logged(16, "DiskServiceHelper::getPropertyByName returned NULL OVRA::diskGroupName"));
+    }
+    if (c.lookup == Lookup::MediaIdAndFlags)
+        EXPECT_EQ(UINT64_MAX, flags);
+    else
+        EXPECT_EQ(5u, flags);
+    previous->_remove_ref();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lookups, DiskGroupFill,
+    ::testing::Values(FillCase{"mediaid", Lookup::MediaId, true}, FillCase{"mediaid_no_group", Lookup::MediaId, false},
+                      FillCase{"mediaid_flags", Lookup::MediaIdAndFlags, true},
+                      FillCase{"name", Lookup::Name, true}, FillCase{"name_no_group", Lookup::Name, false},
+                      FillCase{"volumeid", Lookup::VolumeId, true},
+                      FillCase{"volumeid_no_group", Lookup::VolumeId, false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(DiskVolumeTest, NameAndVolumeIdSendTheFourStringsInTheirOwnOrder) {
+    standin().script("getDiskVolumeInfoByName", answerWith(volume_info({})));
+    standin().script("getDiskVolumeInfoByLegacyInfo", answerWith(volume_info({})));
+    ovra_storageserver_t sts{};
+    std::strcpy(sts.name, "sts1");
+    std::strcpy(sts.server_type, "Ostraquin");
+    auto out = volume_record();
+    ASSERT_EQ(0, ovra_get_diskvolumeinfo_by_name("master1", &sts, "vol-id", out.get()));
+    ASSERT_EQ(0, ovra_get_diskvolumeinfo_by_volumeid("master1", &sts, "vol-id", out.get()));
+
+    const struct {
+        const char* op;
+        std::vector<std::string> args;
+    } expected[] = {
+        {"getDiskVolumeInfoByName", {"master1", "Ostraquin", "vol-id", "sts1"}},
+        {"getDiskVolumeInfoByLegacyInfo", {"master1", "sts1", "Ostraquin", "vol-id"}},
+    };
+    for (const auto& e : expected) {
+        auto calls = standin().calls(e.op);
+        ASSERT_EQ(1u, calls.size()) << e.op;
+        for (size_t i = 0; i < e.args.size(); ++i) EXPECT_EQ(e.args[i], calls[0].str(i)) << e.op << " arg " << i;
+    }
+}
+
+TEST_F(DiskVolumeTest, FlagsByMediaIdWithoutFlagsKeepsTheCallersValue) {
+    standin().script("getDiskVolumeInfoByMediaId", answerWith(volume_info({{"OVRA::diskGroupName", "g"}})));
+    auto out = volume_record();
+    uint64_t flags = 42;
+    ASSERT_EQ(0, ovra_get_diskvolumeinfo_and_flags_by_mediaid("MID7", out.get(), &flags));
+    EXPECT_EQ(42u, flags);
+    EXPECT_TRUE(logged(16, "DiskServiceHelper::getPropertyByName returned NULL OVRA::flags"));
+}
+
+TEST_F(DiskVolumeTest, FlagsByMediaIdRefusesANullFlagsPointerBeforeConnecting) {
+    auto out = volume_record();
+    EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_get_diskvolumeinfo_and_flags_by_mediaid("MID7", out.get(), nullptr));
+    EXPECT_TRUE(logged(16, "Input argument 'flags' is NULL"));
+    EXPECT_TRUE(standin().journal().empty());
+}
+
+TEST_F(DiskVolumeTest, AnswerWithoutAVolumeDoesNotCrash) {
+    DiskVolumeInfoFields f;
+    f.name = "bare";
+    f.servertype = "Pellumont";
+    standin().script("getDiskVolumeInfoByMediaId", answerWith(makeDiskVolumeInfo(nullptr, f)));
+    auto out = volume_record();
+    uint64_t flags = 3;
+    EXPECT_EQ(0, ovra_get_diskvolumeinfo_and_flags_by_mediaid("MID7", out.get(), &flags));
+    EXPECT_EQ(3u, flags);
+    EXPECT_STREQ("", out->diskgroup.name);
+    EXPECT_STREQ("Pellumont", out->diskgroup.server_type);
+}
+
+// ---------------------------------------------------------------------------
+// List
+
+TEST_F(DiskVolumeTest, ListFillsUpToTheCapacityAndHoldsEachEntry) {
+    DS::DiskVolumeInfo_var a = volume_info({}, "Pellumont", "a");
+    DS::DiskVolumeInfo_var b = volume_info({}, "Pellumont", "b");
+    DS::DiskVolumeInfo_var c = volume_info({}, "Pellumont", "c");
+    standin().script("getDiskVolumeInfoList", answerWith(seqOf<DS::DiskVolumeInfoSeq>(a, b, c)));
+
+    ovra_diskgroup_t group{};
+    std::strcpy(group.name, "listgroup");
+    std::strcpy(group.master_server, "m");
+    std::vector<ovra_diskvolumeinfo_t> entries(3);
+    std::memset(entries.data(), 0, sizeof(ovra_diskvolumeinfo_t) * 3);
+    std::strcpy(entries[2].diskvolume.name, "untouched");
+    int avail = -1;
+    ovra_storageserver_t none{};
+
+    ASSERT_EQ(0, ovra_get_diskvolumeinfo_list(&none, 0, &group, 1, entries.data(), 2, &avail));
+    EXPECT_EQ(3, avail);
+    const char* names[] = {"a", "b"};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_STREQ(names[i], entries[i].diskvolume.name);
+        EXPECT_STREQ("listgroup", entries[i].diskgroup.name);
+        ASSERT_NE(nullptr, entries[i].object_ref);
+        EXPECT_EQ(1u, refcount(entries[i].object_ref));
+    }
+    EXPECT_STREQ("untouched", entries[2].diskvolume.name);
+    EXPECT_EQ(0, ovra_removeref_diskvolumeinfo_list(entries.data(), 2));
+
+    auto calls = standin().calls("getDiskVolumeInfoList");
+    ASSERT_EQ(1u, calls.size());
+    EXPECT_EQ(0u, calls[0].seq<DS::StorageServerSeq>(0).length());
+    EXPECT_STREQ("listgroup", calls[0].value<DS::DiskGroup>(1)->name());
+}
+
+TEST_F(DiskVolumeTest, ListWithANilElementLeavesItsEntryCleared) {
+    DS::DiskVolumeInfo_var a = volume_info({}, "Pellumont", "a");
+    DS::DiskVolumeInfo_var nil;
+    standin().script("getDiskVolumeInfoList", answerWith(seqOf<DS::DiskVolumeInfoSeq>(nil, a)));
+    ovra_diskgroup_t group{};
+    std::vector<ovra_diskvolumeinfo_t> entries(2);
+    std::memset(entries.data(), 0xAB, sizeof(ovra_diskvolumeinfo_t) * 2);
+    int avail = 0;
+    ovra_storageserver_t none{};
+    ASSERT_EQ(0, ovra_get_diskvolumeinfo_list(&none, 0, &group, 0, entries.data(), 2, &avail));
+    EXPECT_EQ(2, avail);
+    EXPECT_EQ(nullptr, entries[0].object_ref);
+    EXPECT_STREQ("", entries[0].diskvolume.name);
+    EXPECT_TRUE(logged(8, "Failed to extract diskvolumeinfo #0"));
+    EXPECT_STREQ("a", entries[1].diskvolume.name);
+    ovra_removeref_diskvolumeinfo(&entries[1]);
+}
+
+// ---------------------------------------------------------------------------
+// State changes
+
+struct StateCase {
+    const char* label;
+    bool internal;
+    int state;
+    int sent;
+};
+
+class StateChange : public DiskVolumeTest, public ::testing::WithParamInterface<StateCase> {};
+
+TEST_P(StateChange, TranslatesTheStateAndResetsSpaceFirstForInternalStates) {
+    const StateCase& c = GetParam();
+    standin().script("updateDiskVolume", answerWith(changed_volume()));
+    standin().script("updateDiskVolumeState", answerWith(changed_volume()));
+    auto key = volume_record();
+    auto out = volume_record("", "other");
+    int rc = c.internal ? ovra_update_diskvolume_internal_state(key.get(), c.state, 1, out.get(), "why")
+                        : ovra_update_diskvolume_state(key.get(), c.state, 1, out.get(), "why");
+    ASSERT_EQ(0, rc);
+
+    auto journal = standin().journal();
+    std::vector<std::string> ops;
+    for (const auto& call : journal)
+        if (call.op != "ping") ops.push_back(call.op);
+    std::vector<std::string> expected_ops;
+    if (c.internal) expected_ops.push_back("updateDiskVolume");
+    expected_ops.push_back("updateDiskVolumeState");
+    EXPECT_EQ(expected_ops, ops);
+
+    if (c.internal) {
+        auto reset = standin().calls("updateDiskVolume");
+        EXPECT_EQ((Props{{"OVRA::committedSpace", "0"}, {"OVRA::preCommittedSpace", "0"}}),
+                  propsOf(reset[0].value<DS::DiskVolume>(0)->properties()));
+    }
+    auto change = standin().calls("updateDiskVolumeState");
+    EXPECT_EQ(c.sent, change[0].lng(3));
+    EXPECT_EQ(1, change[0].lng(2));
+    EXPECT_EQ((Props{{"OVRA::AuditReason", "why"}}), propsOf(change[0].value<DS::DiskVolume>(0)->properties()));
+    EXPECT_STREQ("dg1", out->diskgroup.name);
+    EXPECT_EQ(5000, out->total_capacity);
+    EXPECT_EQ(nullptr, out->object_ref);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, StateChange,
+                         ::testing::Values(StateCase{"up", false, 1, 2}, StateCase{"down", false, 2, 3},
+                                           StateCase{"internal_up", true, 1, 4},
+                                           StateCase{"internal_down", true, 2, 5}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(DiskVolumeTest, UnknownStatesAreRefusedBeforeAnythingElse) {
+    for (int state : {0, 3, -1}) {
+        g_log.clear();
+        EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_update_diskvolume_state(nullptr, state, 0, nullptr, nullptr));
+        EXPECT_TRUE(logged(16, "Failed to convert State (error=2050200)", "ovra_update_diskvolume_state"));
+        EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_update_diskvolume_internal_state(nullptr, state, 0, nullptr, nullptr));
+        EXPECT_TRUE(logged(16, "Failed to convert State (error=2050200)", "ovra_update_diskvolume_internal_state"));
+    }
+    EXPECT_TRUE(standin().journal().empty());
+}
+
+TEST_F(DiskVolumeTest, FailedResetStopsTheInternalStateChange) {
+    standin().script("updateDiskVolume", serviceException(2050010, "refused", 1));
+    auto record = volume_record();
+    EXPECT_EQ(2050010, ovra_update_diskvolume_internal_state(record.get(), 1, 0, record.get(), nullptr));
+    EXPECT_TRUE(standin().calls("updateDiskVolumeState").empty());
+}
+
+// ---------------------------------------------------------------------------
+// Audit rule B: deletion and state change
+
+struct AuditCase {
+    const char* label;
+    const char* audit;  // NULL: no property
+    int expected;
+};
+
+class AuditRuleB : public DiskVolumeTest, public ::testing::WithParamInterface<AuditCase> {};
+
+TEST_P(AuditRuleB, DeletionAndStateChangeAnswerTheAuditNumber) {
+    const AuditCase& c = GetParam();
+    Props props = {{"OVRA::committedSpace", "12"}};
+    if (c.audit) props.push_back({"OVRA::AuditSucess", c.audit});
+    standin().script("deleteDiskVolume", answerWith(changed_volume(props)));
+    standin().script("updateDiskVolumeState", answerWith(changed_volume(props)));
+
+    auto key = volume_record();
+    auto out = volume_record("", "");
+    EXPECT_EQ(c.expected, ovra_delete_diskvolume(key.get(), 0, out.get(), nullptr));
+    EXPECT_EQ(12, out->committed_space);
+    EXPECT_STREQ("dg1", out->diskgroup.name);
+    auto out2 = volume_record("", "");
+    EXPECT_EQ(c.expected, ovra_update_diskvolume_state(key.get(), 1, 0, out2.get(), nullptr));
+    EXPECT_EQ(12, out2->committed_space);
+
+    // No reason given: none sent.
+    EXPECT_TRUE(propsOf(standin().calls("deleteDiskVolume")[0].value<DS::DiskVolume>(0)->properties()).empty());
+    EXPECT_TRUE(propsOf(standin().calls("updateDiskVolumeState")[0].value<DS::DiskVolume>(0)->properties()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, AuditRuleB,
+                         ::testing::Values(AuditCase{"audit_108", "108", 2000053}, AuditCase{"audit_0", "0", 0},
+                                           AuditCase{"absent", nullptr, 0}, AuditCase{"audit_7", "7", 7}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(DiskVolumeTest, DeletionSendsTheReasonWithTheVolume) {
+    standin().script("deleteDiskVolume", answerWith(changed_volume()));
+    auto record = volume_record();
+    ASSERT_EQ(0, ovra_delete_diskvolume(record.get(), 2, record.get(), ""));
+    auto call = standin().calls("deleteDiskVolume")[0];
+    EXPECT_EQ((Props{{"OVRA::AuditReason", ""}}), propsOf(call.value<DS::DiskVolume>(0)->properties()));
+    EXPECT_EQ(2, call.lng(2));
+}
+
+// ---------------------------------------------------------------------------
+// The held object: load, flags, readers
+
+TEST_F(DiskVolumeTest, LoadReleasesFirstAndSendsModeOneWithTwoGroupProperties) {
+    for (int fill : {0, 1}) {
+        standin().clearJournal();
+        standin().script("getDiskVolumeInfo", answerWith(volume_info({{"OVRA::committedSpace", "99"}})));
+        auto record = volume_record("dv1", "dg1");
+        record->diskgroup.master_server[0] = '\0';
+        std::strcpy(record->diskgroup.access_media_server, "not sent");
+        record->committed_space = 1;
+        DS::DiskVolumeInfo_var older = volume_info({});
+        hold(record.get(), older);
+        g_log.clear();
+
+        ASSERT_EQ(0, ovra_diskvolume_load(record.get(), fill));
+        EXPECT_EQ(1u, older->_refcount_value());
+        ASSERT_NE(nullptr, record->object_ref);
+        EXPECT_NE(static_cast<void*>(older.in()), record->object_ref);
+        EXPECT_EQ(1u, refcount(record->object_ref));
+        EXPECT_TRUE(logged(2, "Found older DiskVolumeInfo object reference, remomving it"));
+        EXPECT_EQ(fill ? 99 : 1, record->committed_space);
+
+        auto call = standin().calls("getDiskVolumeInfo").at(0);
+        EXPECT_EQ(1, call.lng(2));
+        EXPECT_STREQ("dv1", call.value<DS::DiskVolume>(0)->name());
+        DS::DiskGroup_var group = call.value<DS::DiskGroup>(1);
+        EXPECT_STREQ("dg1", group->name());
+        EXPECT_EQ((Props{{"OVRA::master", ""}, {"OVRA::servertype", "Pellumont"}}), propsOf(group->properties()));
+        ovra_removeref_diskvolumeinfo(record.get());
+    }
+}
+
+TEST_F(DiskVolumeTest, FailedLoadLeavesTheRecordHoldingNothing) {
+    standin().script("getDiskVolumeInfo", nilAnswer());
+    auto record = volume_record();
+    DS::DiskVolumeInfo_var older = volume_info({});
+    hold(record.get(), older);
+    EXPECT_EQ(OVRA_E_NULL_RESULT, ovra_diskvolume_load(record.get(), 1));
+    EXPECT_EQ(nullptr, record->object_ref);
+    EXPECT_EQ(1u, older->_refcount_value());
+}
+
+TEST_F(DiskVolumeTest, SetFlagsReplacesTheFlagsThatReadersSee) {
+    auto record = volume_record();
+    ASSERT_EQ(0, ovra_set_diskvolume_flags(record.get(), 4096));
+    ASSERT_NE(nullptr, record->object_ref);
+    EXPECT_EQ(1u, refcount(record->object_ref));
+    uint64_t flags = 0;
+    ASSERT_EQ(0, ovra_diskvolume_flags(record.get(), &flags));
+    EXPECT_EQ(4096u, flags);
+
+    ASSERT_EQ(0, ovra_set_diskvolume_flags(record.get(), -1));
+    ASSERT_EQ(0, ovra_diskvolume_flags(record.get(), &flags));
+    EXPECT_EQ(UINT64_MAX, flags);
+    EXPECT_EQ(1u, refcount(record->object_ref));
+
+    int flag_properties = 0;
+    auto* held = static_cast<DS::DiskVolumeInfo*>(record->object_ref);
+    for (const auto& p : propsOf(held->volume()->properties())) flag_properties += p.first == "OVRA::flags";
+    EXPECT_EQ(1, flag_properties);
+    EXPECT_EQ(0, ovra_removeref_diskvolumeinfo(record.get()));
+}
+
+TEST_F(DiskVolumeTest, SetFlagsOnAHeldObjectKeepsItsSingleCount) {
+    DS::DiskVolumeInfo_var info = volume_info({{"OVRA::flags", "1"}});
+    auto record = volume_record();
+    hold(record.get(), info);
+    ASSERT_EQ(0, ovra_set_diskvolume_flags(record.get(), 8));
+    EXPECT_EQ(info.in(), record->object_ref);
+    EXPECT_EQ(2u, info->_refcount_value());
+    uint64_t flags = 0;
+    ASSERT_EQ(0, ovra_diskvolume_flags(record.get(), &flags));
+    EXPECT_EQ(8u, flags);
+    ovra_removeref_diskvolumeinfo(record.get());
+    EXPECT_EQ(1u, info->_refcount_value());
+}
+
+TEST_F(DiskVolumeTest, ReadersReadTheirPropertyOfTheHeldObject) {
+    using Reader = int (*)(const ovra_diskvolumeinfo_t*, uint64_t*);
+    const struct {
+        Reader reader;
+        const char* property;
+    } readers[] = {
+        {ovra_diskvolume_flags, "OVRA::flags"},
+        {ovra_diskvolume_physcapacity, "OVRA::totalPhysicalCapacity"},
+        {ovra_diskvolume_freephys, "OVRA::freePhysicalSpace"},
+        {ovra_diskvolume_num_active_read_streams, "OVRA::activeReadStreams"},
+        {ovra_diskvolume_num_active_write_streams, "OVRA::activeWriteStreams"},
+    };
+    for (const auto& r : readers) {
+        SCOPED_TRACE(r.property);
+        auto record = volume_record();
+        DS::DiskVolumeInfo_var with = volume_info({{"other", "1"}, {r.property, "-2"}, {r.property, "5"}});
+        hold(record.get(), with);
+        uint64_t value = 0;
+        EXPECT_EQ(0, r.reader(record.get(), &value));
+        EXPECT_EQ(static_cast<uint64_t>(-2), value);  // the first of the name
+        ovra_removeref_diskvolumeinfo(record.get());
+
+        DS::DiskVolumeInfo_var without = volume_info({{"other", "1"}});
+        hold(record.get(), without);
+        g_log.clear();
+        value = 7;
+        EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, r.reader(record.get(), &value));
+        EXPECT_EQ(7u, value);
+        EXPECT_TRUE(g_log.empty());
+        EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, r.reader(record.get(), nullptr));
+        EXPECT_TRUE(logged(16, "Input argument 'payload' is NULL", "_ovra_diskvolume_payload"));
+        ovra_removeref_diskvolumeinfo(record.get());
+
+        EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, r.reader(record.get(), &value));
+        EXPECT_TRUE(logged(16, "DiskVolumeInfo object reference is NULL", "_ovra_diskvolume_payload"));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Replication specifications
+
+TEST_F(DiskVolumeTest, ReplicationReadersCountEachKindInOrder) {
+    DS::DiskVolumeInfo_var info = volume_info({{"OVRA::ReplicationTargetSpec", "T0"},
+                                               {"OVRA::flags", "1"},
+                                               {"OVRA::ReplicationSourceSpec", "S0"},
+                                               {"OVRA::ReplicationTargetSpec", "T1"}});
+    auto record = volume_record();
+    hold(record.get(), info);
+    using Reader = int (*)(const ovra_diskvolumeinfo_t*, int, char*, int);
+    const struct {
+        Reader reader;
+        int index;
+        int rc;
+        const char* text;
+    } cases[] = {
+        {ovra_get_diskvolume_reptarget, 0, 0, "T0"},
+        {ovra_get_diskvolume_reptarget, 1, 0, "T1"},
+        {ovra_get_diskvolume_reptarget, 2, OVRA_E_REPLICATION_SPEC_NOT_FOUND, "unchanged"},
+        {ovra_get_diskvolume_repsource, 0, 0, "S0"},
+        {ovra_get_diskvolume_repsource, 1, OVRA_E_REPLICATION_SPEC_NOT_FOUND, "unchanged"},
+        {ovra_get_diskvolume_repsource, -1, OVRA_E_REPLICATION_SPEC_NOT_FOUND, "unchanged"},
+    };
+    for (const auto& c : cases) {
+        char buffer[16] = "unchanged";
+        EXPECT_EQ(c.rc, c.reader(record.get(), c.index, buffer, sizeof buffer)) << c.index;
+        EXPECT_STREQ(c.text, buffer) << c.index;
+    }
+    EXPECT_EQ(2u, info->_refcount_value());
+    ovra_removeref_diskvolumeinfo(record.get());
+}
+
+TEST_F(DiskVolumeTest, ReplicationReaderCutsAndZeroFillsTheBuffer) {
+    DS::DiskVolumeInfo_var info = volume_info({{"OVRA::ReplicationSourceSpec", "abcdefghij"}});
+    auto record = volume_record();
+    hold(record.get(), info);
+    char buffer[8];
+    std::memset(buffer, 'x', sizeof buffer);
+    ASSERT_EQ(0, ovra_get_diskvolume_repsource(record.get(), 0, buffer, 5));
+    EXPECT_STREQ("abcd", buffer);
+    EXPECT_EQ('x', buffer[5]);  // nothing beyond length is written
+    ovra_removeref_diskvolumeinfo(record.get());
+}
+
+TEST_F(DiskVolumeTest, ReplicationReaderRefusesLengthsThatFitNothing) {
+    DS::DiskVolumeInfo_var info = volume_info({{"OVRA::ReplicationSourceSpec", "S0"}});
+    auto record = volume_record();
+    hold(record.get(), info);
+    char buffer[4] = "zz";
+    EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_get_diskvolume_repsource(record.get(), 0, buffer, -1));
+    EXPECT_TRUE(logged(16, "Input argument 'length' is negative (-1)"));
+    EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_get_diskvolume_repsource(record.get(), 0, buffer, 0));
+    EXPECT_STREQ("zz", buffer);
+    ovra_removeref_diskvolumeinfo(record.get());
+}
+
+TEST_F(DiskVolumeTest, ReplicationFunctionsNeedAHeldObject) {
+    auto record = volume_record();
+    char buffer[8];
+    EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_get_diskvolume_repsource(record.get(), 0, buffer, 8));
+    EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_get_diskvolume_reptarget(record.get(), 0, buffer, 8));
+    EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_set_diskvolume_repsource(record.get(), "S"));
+    EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_set_diskvolume_reptarget(record.get(), "T"));
+    int lines = 0;
+    for (const auto& l : g_log) lines += l.level == 16 && l.message == "diskvolumeinfo object reference is NULL";
+    EXPECT_EQ(4, lines);
+    EXPECT_EQ(nullptr, record->object_ref);
+}
+
+TEST_F(DiskVolumeTest, AddedSpecificationsAreCountedAndTravelWithTheCreation) {
+    auto record = volume_record();
+    ASSERT_EQ(0, ovra_set_diskvolume_flags(record.get(), 16));
+    ASSERT_EQ(0, ovra_set_diskvolume_repsource(record.get(), "S0"));
+    EXPECT_TRUE(logged(2, "add new OVRA_iPROP_REPL_SOURCE_AND_TARGET_SPEC_COUNT"));
+    ASSERT_EQ(0, ovra_set_diskvolume_reptarget(record.get(), "T0"));
+    EXPECT_TRUE(logged(2, "update existing OVRA_iPROP_REPL_SOURCE_AND_TARGET_SPEC_COUNT to2"));
+    char buffer[8];
+    ASSERT_EQ(0, ovra_get_diskvolume_reptarget(record.get(), 0, buffer, sizeof buffer));
+    EXPECT_STREQ("T0", buffer);
+
+    standin().script("createDiskVolume", answerWith(changed_volume()));
+    ovra_disk_t disk{};
+    auto out = volume_record("", "");
+    ASSERT_EQ(0, ovra_create_diskvolume_from_diskvolumeinfo(record.get(), &disk, 1, 0, out.get(), "audit"));
+    auto call = standin().calls("createDiskVolume").at(0);
+    Props sent = propsOf(call.value<DS::DiskVolume>(0)->properties());
+    Props tail(sent.end() - 4, sent.end());
+    EXPECT_EQ((Props{{"OVRA::flags", "16"},
+                     {"OVRAi::ReplicationSourceAndTargetSpecCount", "2"},
+                     {"OVRA::ReplicationSourceSpec", "S0"},
+                     {"OVRA::ReplicationTargetSpec", "T0"}}),
+              tail);
+    DS::DiskGroup_var group = call.value<DS::DiskGroup>(1);
+    Props group_props = propsOf(group->properties());
+    ASSERT_FALSE(group_props.empty());
+    EXPECT_EQ((std::pair<std::string, std::string>{"OVRA::AuditReason", "audit"}), group_props.back());
+    EXPECT_EQ(0u, call.seq<DS::DiskSeq>(2).length());
+    EXPECT_EQ(nullptr, out->object_ref);
+    EXPECT_STREQ("dg1", out->diskgroup.name);
+    ovra_removeref_diskvolumeinfo(record.get());
+}
+
+// ---------------------------------------------------------------------------
+// Update with a mask
+
+struct MaskCase {
+    const char* label;
+    unsigned char mask[6];
+    int64_t total, free, potential, committed, precommitted;
+    Props expected;
+};
+
+class UpdateMask : public DiskVolumeTest, public ::testing::WithParamInterface<MaskCase> {};
+
+TEST_P(UpdateMask, SendsTheSelectedFieldsInMaskOrder) {
+    const MaskCase& c = GetParam();
+    standin().script("updateDiskVolume", answerWith(changed_volume()));
+    auto in = volume_record();
+    in->total_capacity = c.total;
+    in->free_space = c.free;
+    in->potential_free_space = c.potential;
+    in->committed_space = c.committed;
+    in->precommitted_space = c.precommitted;
+    auto out = volume_record("", "");
+    ASSERT_EQ(0, ovra_update_diskvolume(in.get(), c.mask, 1, out.get()));
+    auto call = standin().calls("updateDiskVolume").at(0);
+    EXPECT_EQ(c.expected, propsOf(call.value<DS::DiskVolume>(0)->properties()));
+    EXPECT_EQ(5000, out->total_capacity);
+    EXPECT_STREQ("dg1", out->diskgroup.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Masks, UpdateMask,
+    ::testing::Values(
+        MaskCase{"total", {1, 0, 0, 0, 0, 0}, 1099511627776, 0, 0, 0, 0, {{"OVRA::totalCapacity", "1099511627776"}}},
+        MaskCase{"committed_then_precommitted",
+                 {0, 0, 0, 1, 1, 0},
+                 1,
+                 2,
+                 3,
+                 4,
+                 5,
+                 {{"OVRA::committedSpace", "4"}, {"OVRA::preCommittedSpace", "5"}}},
+        MaskCase{"none", {0, 0, 0, 0, 0, 0}, 1, 2, 3, 4, 5, {}},
+        MaskCase{"above_int64_max",
+                 {0, 7, 0, 0, 1, 0},
+                 0,
+                 static_cast<int64_t>(UINT64_C(9223372036854775808)),
+                 0,
+                 0,
+                 static_cast<int64_t>(UINT64_MAX),
+                 {{"OVRA::freeSpace", "-9223372036854775808"}, {"OVRA::preCommittedSpace", "-1"}}},
+        MaskCase{"all_spaces",
+                 {1, 1, 1, 1, 1, 0},
+                 1,
+                 2,
+                 3,
+                 4,
+                 5,
+                 {{"OVRA::totalCapacity", "1"},
+                  {"OVRA::freeSpace", "2"},
+                  {"OVRA::potentialFreeSpace", "3"},
+                  {"OVRA::committedSpace", "4"},
+                  {"OVRA::preCommittedSpace", "5"}}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(DiskVolumeTest, UpdateSendsTheHeldFlagsOrZero) {
+    standin().script("updateDiskVolume", std::vector<StandIn::Reply>{answerWith(changed_volume()),
+                                                                     answerWith(changed_volume())});
+    const unsigned char flags_only[6] = {0, 0, 0, 0, 0, 1};
+    auto with = volume_record();
+    DS::DiskVolumeInfo_var info = volume_info({{"OVRA::flags", "4096"}, {"OVRA::flags", "1"}});
+    hold(with.get(), info);
+    auto out = volume_record("", "");
+    ASSERT_EQ(0, ovra_update_diskvolume(with.get(), flags_only, 0, out.get()));
+    ovra_removeref_diskvolumeinfo(with.get());
+
+    auto without = volume_record();
+    ASSERT_EQ(0, ovra_update_diskvolume(without.get(), flags_only, 0, without.get()));
+    EXPECT_TRUE(logged(16, "DiskVolumeInfo object reference is NULL", "_ovra_diskvolume_payload"));
+    EXPECT_STREQ("dg1", without->diskgroup.name);
+
+    auto calls = standin().calls("updateDiskVolume");
+    ASSERT_EQ(2u, calls.size());
+    EXPECT_EQ((Props{{"OVRA::flags", "4096"}}), propsOf(calls[0].value<DS::DiskVolume>(0)->properties()));
+    EXPECT_EQ((Props{{"OVRA::flags", "0"}}), propsOf(calls[1].value<DS::DiskVolume>(0)->properties()));
+}
+
+// ---------------------------------------------------------------------------
+// Creation
+
+struct ConfigCase {
+    const char* label;
+    int num_disks;
+    std::string config;  // what the first disk record carries
+    bool fill_whole_field;
+    Props expected_tail;
+};
+
+class CreateVolumeConfig : public DiskVolumeTest, public ::testing::WithParamInterface<ConfigCase> {};
+
+TEST_P(CreateVolumeConfig, SendsTheFirstDisksConfigurationWhenThereIsOne) {
+    const ConfigCase& c = GetParam();
+    standin().script("createDiskVolume", answerWith(changed_volume()));
+    // The disk record sits at the end of a heap block so a read past the
+    // field runs off the block (caught under the sanitizer build).
+    auto disk = std::make_unique<ovra_disk_t>();
+    std::memset(disk.get(), 0, sizeof(ovra_disk_t));
+    if (c.fill_whole_field)
+        std::memset(disk->volume_config, 'c', sizeof(disk->volume_config));
+    else
+        std::strcpy(disk->volume_config, c.config.c_str());
+    auto key = volume_record();
+    auto out = volume_record("", "");
+    DS::DiskVolumeInfo_var previous = volume_info({});
+    hold(out.get(), previous);
+
+    ASSERT_EQ(0, ovra_create_diskvolume(key.get(), disk.get(), c.num_disks, 2, out.get()));
+    auto call = standin().calls("createDiskVolume").at(0);
+    Props sent = propsOf(call.value<DS::DiskVolume>(0)->properties());
+    Props expected = c.expected_tail;
+    if (c.fill_whole_field) expected = {{"volume_config", std::string(sizeof(disk->volume_config), 'c')}};
+    EXPECT_EQ(expected, sent);
+    EXPECT_EQ(0u, call.seq<DS::DiskSeq>(2).length());
+    EXPECT_EQ(2, call.lng(3));
+    EXPECT_EQ(nullptr, out->object_ref);
+    EXPECT_EQ(2u, previous->_refcount_value());  // cleared, not released
+    EXPECT_STREQ("dg1", out->diskgroup.name);
+    previous->_remove_ref();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Configs, CreateVolumeConfig,
+    ::testing::Values(ConfigCase{"absent", 1, "", false, {}},
+                      ConfigCase{"present", 1, "stripe=4", false, {{"volume_config", "stripe=4"}}},
+                      ConfigCase{"no_disks", 0, "stripe=4", false, {}},
+                      ConfigCase{"unterminated", 1, "", true, {}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(DiskVolumeTest, AddLooksUpWithModeZeroAndCreatesWithModeOne) {
+    standin().script("getDiskVolumeInfo", answerWith(volume_info({{"OVRA::diskMediaId", "MID3"}})));
+    standin().script("createDiskVolume", answerWith(changed_volume()));
+    auto key = volume_record();
+    ovra_disk_t disk{};
+    auto out = volume_record("", "");
+    ASSERT_EQ(0, ovra_add_diskvolume(key.get(), &disk, 0, out.get()));
+
+    std::vector<RecordedCall> calls;
+    for (auto& call : standin().journal())
+        if (call.op != "ping") calls.push_back(call);
+    ASSERT_EQ(2u, calls.size());
+    EXPECT_EQ("getDiskVolumeInfo", calls[0].op);
+    EXPECT_EQ(0, calls[0].lng(2));
+    EXPECT_EQ("createDiskVolume", calls[1].op);
+    EXPECT_EQ(1, calls[1].lng(3));
+    Props volume_props = propsOf(calls[1].value<DS::DiskVolume>(0)->properties());
+    EXPECT_NE(volume_props.end(),
+              std::find(volume_props.begin(), volume_props.end(), std::make_pair(std::string("OVRA::diskMediaId"),
+                                                                                 std::string("MID3"))));
+    for (const auto& p : propsOf(calls[1].value<DS::DiskGroup>(1)->properties()))
+        EXPECT_NE("OVRA::AuditReason", p.first);
+    EXPECT_STREQ("dg1", out->diskgroup.name);
+    EXPECT_EQ(nullptr, out->object_ref);
+}
+
+TEST_F(DiskVolumeTest, AddStopsWhenTheLookupFails) {
+    standin().script("getDiskVolumeInfo", serviceException(2050010, "no volume", 1));
+    auto key = volume_record();
+    ovra_disk_t disk{};
+    auto out = volume_record("", "");
+    EXPECT_EQ(2050010, ovra_add_diskvolume(key.get(), &disk, 1, out.get()));
+    EXPECT_TRUE(logged(2, "_get_diskvolumeinfo returned an error=2050010", "ovra_add_diskvolume"));
+    EXPECT_TRUE(standin().calls("createDiskVolume").empty());
+}
+
+// ---------------------------------------------------------------------------
+// Mount points
+
+class MountPointTest : public DiskVolumeTest {
+protected:
+    void SetUp() override {
+        DiskVolumeTest::SetUp();
+        std::memset(&group_, 0, sizeof group_);
+        group_info_ = makeDiskGroupInfo(makeDiskGroup("mpgroup", "mp-id"));
+        group_info_->_add_ref();
+        group_.object_ref = group_info_.in();
+    }
+    void TearDown() override {
+        ovra_removeref_diskgroupinfo(&group_);
+        DiskVolumeTest::TearDown();
+    }
+    ovra_diskgroupinfo_t group_;
+    DS::DiskGroupInfo_var group_info_;
+};
+
+TEST_F(MountPointTest, ListFillsRecordsAndLaterPropertiesWin) {
+    DS::MountPoint_var a = makeMountPoint("/mnt/a", {{"OVRA::state", "1"},
+                                                     {"OVRA::storageServer", "sts-a"},
+                                                     {"OVRA::state", "3abc"},
+                                                     {"OVRA::diskVolumeName", "dv-a"}});
+    DS::MountPoint_var b = makeMountPoint("/mnt/b", {{"OVRA::state", "x"}});
+    DS::MountPoint_var c = makeMountPoint("/mnt/c");
+    standin().script("getMountPointList", answerWith(seqOf<DS::MountPointSeq>(a, b, c)));
+    std::vector<ovra_mountpoint_t> records(3);
+    std::memset(records.data(), 0x5A, sizeof(ovra_mountpoint_t) * 3);
+    int avail = 0;
+
+    ASSERT_EQ(0, ovra_get_diskgroup_mountpoints(&group_, records.data(), 2, &avail));
+    EXPECT_EQ(3, avail);
+    EXPECT_STREQ("/mnt/a", records[0].path);
+    EXPECT_STREQ("sts-a", records[0].machine_name);
+    EXPECT_EQ(3, records[0].state);
+    EXPECT_STREQ("/mnt/b", records[1].path);
+    EXPECT_STREQ("", records[1].machine_name);
+    EXPECT_EQ(0, records[1].state);
+    EXPECT_EQ(0x5A, static_cast<unsigned char>(records[2].path[0]));
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(nullptr, records[i].object_ref);
+        EXPECT_EQ(1u, static_cast<DS::MountPoint*>(records[i].object_ref)->_refcount_value());
+    }
+    EXPECT_TRUE(logged(2, "getMountPointList - #mountpoints = 3"));
+    EXPECT_FALSE(logged_any_level("Calling ovra->getMountPointList()"));
+    EXPECT_STREQ("mpgroup", standin().calls("getMountPointList").at(0).value<DS::DiskGroup>(0)->name());
+    EXPECT_EQ(0, ovra_removeref_mountpoint_list(records.data(), 2));
+}
+
+TEST_F(MountPointTest, NilMountPointLeavesItsRecordClearedAndEmpty) {
+    DS::MountPoint_var nil;
+    DS::MountPoint_var b = makeMountPoint("/mnt/b");
+    standin().script("getMountPointList", answerWith(seqOf<DS::MountPointSeq>(nil, b)));
+    std::vector<ovra_mountpoint_t> records(2);
+    std::memset(records.data(), 0x5A, sizeof(ovra_mountpoint_t) * 2);
+    int avail = 0;
+    ASSERT_EQ(0, ovra_get_diskgroup_mountpoints(&group_, records.data(), 2, &avail));
+    EXPECT_EQ(nullptr, records[0].object_ref);
+    EXPECT_STREQ("", records[0].path);
+    EXPECT_STREQ("/mnt/b", records[1].path);
+    EXPECT_EQ(0, ovra_removeref_mountpoint_list(records.data(), 2));
+}
+
+TEST_F(MountPointTest, ListNeedsAHeldDiskGroup) {
+    ovra_diskgroupinfo_t empty{};
+    ovra_mountpoint_t record;
+    int avail = 42;
+    EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_get_diskgroup_mountpoints(&empty, &record, 1, &avail));
+    EXPECT_EQ(42, avail);
+    EXPECT_TRUE(logged(16, "DiskGroupInfo object reference is NULL"));
+    EXPECT_TRUE(standin().calls("getMountPointList").empty());
+}
+
+TEST_F(MountPointTest, ReadersAnswerFromTheHeldMountPoint) {
+    const std::string long_name(300, 'n');
+    DS::MountPoint_var mp = makeMountPoint(
+        "/mnt/a", {{"OVRA::diskVolumeName", long_name.c_str()}, {"OVRA::flags", "18446744073709551615"}});
+    ovra_mountpoint_t record{};
+    mp->_add_ref();
+    record.object_ref = mp.in();
+
+    std::vector<char> buffer(4096, 'x');
+    g_log.clear();
+    EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_mountpoint_dvname(&record, buffer.data(), 256));
+    EXPECT_TRUE(g_log.empty());
+    EXPECT_EQ('x', buffer[0]);
+    ASSERT_EQ(0, ovra_mountpoint_dvname(&record, buffer.data(), 4096));
+    EXPECT_EQ(std::string(255, 'n'), std::string(buffer.data()));
+    for (size_t i = 255; i < buffer.size(); ++i) ASSERT_EQ('\0', buffer[i]) << i;
+
+    uint64_t flags = 0;
+    ASSERT_EQ(0, ovra_mountpoint_flags(&record, &flags));
+    EXPECT_EQ(UINT64_MAX, flags);
+
+    ovra_removeref_mountpoint(&record);
+    g_log.clear();
+    EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_mountpoint_dvname(&record, buffer.data(), 4096));
+    EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_mountpoint_flags(&record, &flags));
+    int lines = 0;
+    for (const auto& l : g_log) lines += l.level == 16 && l.message == "mountpoint object reference is NULL";
+    EXPECT_EQ(2, lines);
+}
+
+TEST_F(MountPointTest, ReadersWithoutTheirPropertyRefuseSilently) {
+    DS::MountPoint_var mp = makeMountPoint("/mnt/a", {{"other", "1"}});
+    ovra_mountpoint_t record{};
+    mp->_add_ref();
+    record.object_ref = mp.in();
+    std::vector<char> buffer(300, 'x');
+    uint64_t flags = 9;
+    g_log.clear();
+    EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_mountpoint_dvname(&record, buffer.data(), 300));
+    EXPECT_EQ(std::vector<char>(300, '\0'), buffer);
+    EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_mountpoint_flags(&record, &flags));
+    EXPECT_EQ(9u, flags);
+    EXPECT_TRUE(g_log.empty());
+    ovra_removeref_mountpoint(&record);
+}
+
+// ---------------------------------------------------------------------------
+// Server types
+
+TEST_F(DiskVolumeTest, SubtypeToServerType) {
+    const struct {
+        int subtype;
+        int length;
+        const char* name;
+    } cases[] = {
+        {0, 65, "Vestrudane"}, {1, 65, "Pellumont"}, {2, 65, "Strandmere"}, {3, 65, "Ostraquin"},
+        {4, 65, "DiskPool"},   {6, 65, "DiskPool"},  {100, 65, "DiskPool"}, {0, 5, "Vest"},
+    };
+    for (const auto& c : cases) {
+        char buffer[65];
+        std::memset(buffer, 'x', sizeof buffer);
+        EXPECT_EQ(0, ovra_get_storageserver_type(c.subtype, buffer, c.length)) << c.subtype;
+        EXPECT_STREQ(c.name, buffer) << c.subtype;
+    }
+    char buffer[8] = "keep";
+    EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_get_storageserver_type(-1, buffer, 8));
+    EXPECT_TRUE(logged(16, "Input argument 'disk_subtype' is negative (-1)"));
+    EXPECT_EQ(0, ovra_get_storageserver_type(1, buffer, 0));
+    EXPECT_STREQ("keep", buffer);
+}
+
+TEST_F(DiskVolumeTest, ServerTypeToSubtype) {
+    const struct {
+        const char* name;
+        int rc;
+        int subtype;
+    } cases[] = {
+        {"Vestrudane", 0, 0}, {"Pellumont", 0, 1}, {"Strandmere", 0, 2},
+        {"Ostraquin", 0, 3},  {"Fibrola", 0, 6},   {"DiskPool", OVRA_E_INVALID_ARGUMENT, -9},
+        {"Corravinth", OVRA_E_INVALID_ARGUMENT, -9}, {"strandmere", OVRA_E_INVALID_ARGUMENT, -9},
+        {"Strandmere ", OVRA_E_INVALID_ARGUMENT, -9},
+    };
+    for (const auto& c : cases) {
+        g_log.clear();
+        int subtype = -9;
+        EXPECT_EQ(c.rc, ovra_get_disk_subtype(c.name, &subtype)) << c.name;
+        EXPECT_EQ(c.subtype, subtype) << c.name;
+        if (c.rc) EXPECT_TRUE(logged(16, std::string("Unknown storager server type: ") + c.name)) << c.name;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Global attributes
+
+TEST_F(DiskVolumeTest, GlobalAttributeWithoutValueOnlyReads) {
+    standin().script("setGlobalAttribute", answerString("current"));
+    for (const char* value : {static_cast<const char*>(nullptr), ""}) {
+        standin().clearJournal();
+        g_log.clear();
+        char old_value[100] = "stale";
+        ASSERT_EQ(0, ovra_set_global_attribute("attr", value, old_value, sizeof old_value));
+        EXPECT_STREQ("current", old_value);
+        EXPECT_TRUE(logged(2, "value = empty - Getting value"));
+        EXPECT_TRUE(logged(2, "old_value = current"));
+        auto call = standin().calls("setGlobalAttribute").at(0);
+        EXPECT_EQ("attr", call.str(0));
+        EXPECT_EQ("", call.str(1));
+    }
+}
+
+TEST_F(DiskVolumeTest, GlobalAttributeCutsTheOldValueToTheBuffer) {
+    standin().script("setGlobalAttribute", answerString("abcdefghij"));
+    char old_value[16];
+    std::memset(old_value, 'x', sizeof old_value);
+    ASSERT_EQ(0, ovra_set_global_attribute("attr", "new", old_value, 5));
+    EXPECT_STREQ("abcd", old_value);
+    EXPECT_EQ("new", standin().calls("setGlobalAttribute").at(0).str(1));
+    EXPECT_TRUE(logged(2, "value = new"));
+}
+
+TEST_F(DiskVolumeTest, GlobalAttributeRefusesBadBuffersBeforeConnecting) {
+    char old_value[4] = "old";
+    EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_set_global_attribute("attr", "v", old_value, -1));
+    EXPECT_TRUE(logged(16, "Input argument 'old_value_len' is negative (-1)"));
+    EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_set_global_attribute("attr", "v", nullptr, 4));
+    EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_set_global_attribute(nullptr, "v", old_value, 4));
+    EXPECT_STREQ("old", old_value);
+    EXPECT_TRUE(standin().journal().empty());
+}
+
+TEST_F(DiskVolumeTest, GlobalAttributeFailureLeavesTheBuffer) {
+    standin().script("setGlobalAttribute", systemException("NO_RESOURCES"));
+    char old_value[8] = "old";
+    EXPECT_EQ(OVRA_E_CORBA_EXCEPTION, ovra_set_global_attribute("attr", "v", old_value, 8));
+    EXPECT_STREQ("old", old_value);
+}
+
+// Every function logs under the disk group unit.
+TEST_F(DiskVolumeTest, LinesNameTheDiskGroupUnit) {
+    ovra_diskvolumeinfo_t* none = nullptr;
+    ovra_diskvolume_load(none, 0);
+    ASSERT_FALSE(g_log.empty());
+    EXPECT_EQ(".\\ovralib_diskgroup.cpp", g_log.back().file);
+    EXPECT_EQ("ovra_diskvolume_load", g_log.back().function);
+}
+
+}  // namespace
