@@ -8,6 +8,7 @@
 #include <string>
 #include <type_traits>
 
+#include "operation_samples.h"
 #include "value_factories.h"
 #include "values.h"
 
@@ -224,26 +225,14 @@ struct Signatures<R, ovra::ParamList<P...>> {
                                                       typename P::in_type...);
 };
 
-// Arguments of each kind as a test passes them.
-template <class K> struct Sample;
-template <> struct Sample<ovra::Boolean> { static CORBA::Boolean get() { return true; } };
-template <> struct Sample<ovra::Long> { static CORBA::Long get() { return 3; } };
-template <> struct Sample<ovra::String> { static const char* get() { return "s"; } };
-template <class T, const CORBA::TypeCode_ptr* TC>
-struct Sample<ovra::Value<T, TC>> { static T* get() { return nullptr; } };
-template <class S, const CORBA::TypeCode_ptr* TC>
-struct Sample<ovra::Sequence<S, TC>> {
-  static const S& get() { static const S empty; return empty; }
-};
-
 template <class Op, class List> struct Caller;
 template <class Op, class... P>
 struct Caller<Op, ovra::ParamList<P...>> {
   // Sample arguments, and a sample result once the "reply" is in.
   static DiskServiceMgrRequestInfo make() {
-    auto info = DiskServiceMgrRequestInfo::for_call<Op>(Sample<P>::get()...);
+    auto info = DiskServiceMgrRequestInfo::for_call<Op>(ovratest::Sample<P>::get()...);
     if constexpr (Op::Result::kind != ArgKind::Void)
-      info.template set_result<Op>(Sample<typename Op::Result>::get());
+      info.template set_result<Op>(ovratest::Sample<typename Op::Result>::get());
     return info;
   }
   static AMI_DiskServiceMgrHandlerRequestInfo reply() {
@@ -251,7 +240,7 @@ struct Caller<Op, ovra::ParamList<P...>> {
       return AMI_DiskServiceMgrHandlerRequestInfo::for_reply<Op>();
     else
       return AMI_DiskServiceMgrHandlerRequestInfo::for_reply<Op>(
-          Sample<typename Op::Result>::get());
+          ovratest::Sample<typename Op::Result>::get());
   }
 };
 
