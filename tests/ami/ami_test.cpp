@@ -239,7 +239,9 @@ TEST_F(AmiTest, HandlerIdentity) {
       "IDL:Talvoren/Ravelstow/DL/DiskService/AMI_DiskServiceMgrHandler:1.0";
   EXPECT_STREQ(handlerId, DS::AMI_DiskServiceMgrHandler::_PD_repoId);
   EXPECT_TRUE(ref_->_is_a(handlerId));
+  // omniORB names the base "IDL:omg.org/Messaging/ReplyHandler:1.0"
   EXPECT_TRUE(ref_->_is_a("IDL:omg.org/Messaging/ReplyHandler:1.0"));
+  EXPECT_FALSE(ref_->_is_a("IDL:Messaging/ReplyHandler:1.0"));
   EXPECT_TRUE(ref_->_is_a("IDL:omg.org/CORBA/Object:1.0"));
   EXPECT_FALSE(ref_->_is_a("IDL:Talvoren/Ravelstow/DL/DiskService/ami_DiskServiceMgrHandler:1.0"));
   EXPECT_FALSE(ref_->_is_a("IDL:Talvoren/Ravelstow/DL/DiskService/AMI_DiskServiceMgrHandler:1.0x"));
