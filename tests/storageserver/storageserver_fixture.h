@@ -1,0 +1,73 @@
+// Fixture of the enclosure and storage server tests: the stand-in TQR
+// server, the library pointed at it, a capturing logger, and builders of the
+// C records and of the values the server answers with.
+#pragma once
+
+#include "ovralib.h"
+#include "standin_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sstest {
+
+using namespace ovratest;
+
+struct LogLine {
+    int level;
+    std::string message;
+    std::string function;
+    std::string file;
+};
+
+std::vector<LogLine>& logLines();
+int countMessage(const std::string& text);
+bool logged(int level, const std::string& text);
+// Every logged text, one per line, for failure messages.
+std::string logDump();
+
+ovra_storageserver_t stserverRecord(const char* name, const char* serverType = "Pellumont",
+                                    const char* mediaServer = "");
+// Zeroed records (the caller's usual start).
+std::unique_ptr<ovra_storageserverinfo_t> infoRecord();
+std::unique_ptr<ovra_enclosureinfo_t> enclosureRecord();
+
+// Puts `object` in a record's slot with the record's own count.
+template <class T>
+void holdIn(void*& slot, T* object) {
+    object->_add_ref();
+    slot = object;
+}
+template <class T>
+CORBA::ULong refs(void* slot) {
+    return slot ? static_cast<T*>(slot)->_refcount_value() : 0;
+}
+
+// A StorageServerInfo whose host is `name` of `servertype` with `props`.
+DS::StorageServerInfo_var serverInfo(const char* name, const Props& props = {},
+                                     const char* servertype = "Pellumont");
+// A StorageServer answer, optionally carrying "OVRA::AuditSucess".
+DS::StorageServer_var serverAnswer(const char* audit = nullptr);
+// An EnclosureInfo named `name` with `disks` disks and the hosts given.
+DS::EnclosureInfo_var enclosureInfo(const char* name, const Props& enclosureProps = {}, int disks = 0,
+                                    const std::vector<std::string>& hosts = {});
+
+class StorageServerTest : public StandInTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    StandInServer& server() { return standin(); }
+    std::vector<RecordedCall> calls(const std::string& op) { return standin().calls(op); }
+    // Every call but the liveness probe.
+    std::vector<RecordedCall> remoteCalls();
+    // The StorageServer sent as argument `arg` of the one call of op.
+    DS::StorageServer_var sentServer(const std::string& op, size_t arg = 0);
+    Props sentServerProps(const std::string& op, size_t arg = 0);
+};
+
+}  // namespace sstest
