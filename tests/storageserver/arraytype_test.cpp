@@ -120,6 +120,19 @@ TEST_F(ArrayTypeTest, OtherServerTypesAndEmptySlotsAreRefused) {
     EXPECT_EQ(avail, 9);
 }
 
+TEST_F(ArrayTypeTest, HostlessObjectIsRefused) {
+    auto record = infoRecord();
+    std::strcpy(record->stserver.server_type, "Corravinth");
+    DS::StorageServerInfo_var info = makeStorageServerInfo(nullptr, "ss1");
+    holdIn(record->object_ref, info.in());
+    Names display[1];
+    int avail = 9;
+    EXPECT_EQ(ovra_get_storageserver_arraytypes(record.get(), display, nullptr, 1, &avail), OVRA_E_NULL_RESULT);
+    EXPECT_TRUE(logged(16, "StorageServerInfo object has no host")) << logDump();
+    EXPECT_EQ(avail, 9);
+    ovra_removeref_storageserver(record.get());
+}
+
 TEST_F(ArrayTypeTest, DataMoverIsLookedUpAsACorravinthServer) {
     server().script("getStorageServerInfo",
                     answerWith(serverInfo("dm1", {{"Arraytype.List", "r5:RAID 5"}, {"Arraytype.List", "r6:RAID 6"}},

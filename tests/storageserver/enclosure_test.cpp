@@ -131,6 +131,21 @@ TEST_F(EnclosureTest, ImportRefusesAnEmptySlotWithoutConnecting) {
     EXPECT_EQ(static_cast<unsigned char>(dg.diskgroup.name[0]), 0x5A);
 }
 
+TEST_F(EnclosureTest, ImportRefusesAHeldObjectWithoutEnclosure) {
+    auto record = enclosureRecord();
+    DS::EnclosureInfo_var info = enclosureInfo("enc");
+    info->enclosure(nullptr);
+    holdIn(record->object_ref, info.in());
+    ovra_storageserver_t sss[1] = {stserverRecord("ss1")};
+    ovra_diskgroupinfo_t dg;
+    std::memset(&dg, 0x5A, sizeof dg);
+    EXPECT_EQ(ovra_import_enclosure(record.get(), "dg", "master1", sss, 1, 0, &dg), OVRA_E_NULL_RESULT);
+    EXPECT_TRUE(logged(16, "EnclosureInfo object has no enclosure")) << logDump();
+    EXPECT_TRUE(server().journal().empty());
+    EXPECT_EQ(static_cast<unsigned char>(dg.diskgroup.name[0]), 0x5A);
+    ovra_removeref_enclosureinfo(record.get());
+}
+
 struct ImportCase {
     const char* label;
     const char* diskgroup_name;
