@@ -198,6 +198,43 @@ DS::StorageServerInfo_var makeStorageServerInfo(DS::StorageServer* host, const c
   return v;
 }
 
+DS::DiskInfo_var makeDiskInfo(DS::Disk* disk, const char* name) {
+  DS::DiskInfo_var v = new OBV_Talvoren::Ravelstow::DL::DiskService::DiskInfo;
+  fillBase(*v);
+  v->capacity(0);
+  v->servertype("");
+  v->disk(disk);
+  v->name(text(name));
+  return v;
+}
+
+DS::DiskStorageUnitInfo_var makeDiskStorageUnitInfo(DS::DiskStorageUnit* unit, const char* name) {
+  DS::DiskStorageUnitInfo_var v = new OBV_Talvoren::Ravelstow::DL::DiskService::DiskStorageUnitInfo;
+  fillBase(*v);
+  v->shared_dsucount(0);
+  v->diskgroup_name("");
+  v->master_server("");
+  v->storageunit(unit);
+  v->name(text(name));
+  return v;
+}
+
+DS::ServertypeInfo_var makeServertypeInfo(const char* name) {
+  DS::ServertypeInfo_var v = new OBV_Talvoren::Ravelstow::DL::DiskService::ServertypeInfo;
+  fillBase(*v);
+  v->capacity(0);
+  v->physicalUsed(0);
+  v->totalPhysicalCapacity(0);
+  v->totalCapacity(0);
+  v->diskGroups(0);
+  v->physicalCapacity(0);
+  v->master("");
+  v->diskVolumes(0);
+  v->name(text(name));
+  v->used(0);
+  return v;
+}
+
 DS::DiskServiceExceptionDetails_var makeDiskServiceDetails(CORBA::Long errorCode,
                                                            const char* errorText,
                                                            CORBA::Long errorDomain) {

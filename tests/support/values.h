@@ -72,6 +72,12 @@ DS::StorageServerCredentials_var makeCredentials(const char* userName, const cha
 DS::StorageServerInfo_var makeStorageServerInfo(DS::StorageServer* host, const char* name = "",
                                                 DS::StorageServerCredentials* credentials = 0);
 
+// The types the library never reads; every member zero or "".
+DS::DiskInfo_var makeDiskInfo(DS::Disk* disk = 0, const char* name = "");
+DS::DiskStorageUnitInfo_var makeDiskStorageUnitInfo(DS::DiskStorageUnit* unit = 0,
+                                                    const char* name = "");
+DS::ServertypeInfo_var makeServertypeInfo(const char* name = "");
+
 // Exception details with every member set: texts "", no message, no causes.
 DS::DiskServiceExceptionDetails_var makeDiskServiceDetails(CORBA::Long errorCode,
                                                            const char* errorText,
