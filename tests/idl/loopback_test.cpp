@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -241,6 +242,17 @@ TEST_F(StandInFixtureTest, ScriptedSystemExceptionKeepsMinorAndCompletion) {
     EXPECT_EQ(7u, e.minor());
     EXPECT_EQ(CORBA::COMPLETED_MAYBE, e.completed());
   }
+}
+
+TEST_F(StandInFixtureTest, ScriptForAnUnknownOperationIsRefused) {
+  EXPECT_THROW(standin().script("getDiskgroupInfo", nilAnswer()), std::runtime_error);
+}
+
+TEST_F(StandInFixtureTest, DelayedReplyArrivesAfterItsDelay) {
+  standin().script("ping", delayed(voidAnswer(), 200));
+  const auto start = std::chrono::steady_clock::now();
+  standin().manager()->ping();
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
 }
 
 TEST_F(StandInFixtureTest, NamingServiceRestartKeepsTheBindings) {

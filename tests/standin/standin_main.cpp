@@ -15,6 +15,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -26,6 +27,76 @@ namespace FW = Talvoren::Ravelstow::TL::Framework;
 namespace {
 
 const char* const kContextName = "RVOVRAFSM";
+
+// What script() accepts: a misspelt name would otherwise leave the
+// operation unscripted without a word.
+const std::set<std::string>& operationNames() {
+  static const std::set<std::string> names = {
+    "getDiskList",
+    "getDiskInfo",
+    "getDiskInfoList",
+    "getEnclosureList",
+    "getEnclosureInfo",
+    "getEnclosureInfoList",
+    "importEnclosure",
+    "getDiskVolumeList",
+    "createDiskVolume",
+    "getDiskVolumeInfo",
+    "getDiskVolumeInfoByMediaId",
+    "getDiskVolumeInfoByLegacyInfo",
+    "getDiskVolumeInfoByName",
+    "getDiskVolumeInfoList",
+    "getDiskGroupInfoListByStorageUnitLabel",
+    "getExtendedMountpointListByStorageUnitLabel",
+    "updateDiskVolumeState",
+    "deleteDiskVolume",
+    "updateDiskVolume",
+    "updateDiskVolumeList",
+    "mountDiskVolume",
+    "unmountDiskVolume",
+    "getMountPointList",
+    "getDiskGroupList",
+    "importDiskGroup",
+    "createDiskGroup",
+    "mergeDiskGroups",
+    "getDiskGroupInfo",
+    "getPotentialDiskGroupInfo",
+    "getDiskGroupInfoList",
+    "updateDiskGroupState",
+    "deleteDiskGroup",
+    "updateDiskGroup",
+    "getDiskStorageUnitList",
+    "getDiskStorageUnitListByDiskGroup",
+    "createDiskStorageUnit",
+    "getDiskStorageUnitInfo",
+    "getDiskStorageUnitInfoList",
+    "deleteDiskStorageUnit",
+    "updateDiskStorageUnit",
+    "updateDiskStorageUnitList",
+    "getStorageServerInfo",
+    "getStorageServerInfoList",
+    "createStorageServer",
+    "removeStorageServer",
+    "addStorageServer",
+    "deleteStorageServer",
+    "updateStorageServer",
+    "addDataMover",
+    "updateDataMovers",
+    "deleteDataMover",
+    "getServertypeInfo",
+    "ping",
+    "resetPreCommittedSpaceOnAllVolumes",
+    "getObjectsByMachine",
+    "setGlobalAttribute",
+    "queueDiskVolumeMount",
+    "dequeueDiskVolumeMount",
+    "queueDiskVolumeUnmount",
+    "dequeueDiskVolumeUnmount",
+    "getMountPoint",
+    "getStorageServerConfig",
+    "updateStorageServerConfig"};
+  return names;
+}
 
 // Scripts, journal and held calls, shared by both servants.
 class ScriptBook {
@@ -321,6 +392,10 @@ class Control : public POA_StandIn::Control {
       : book_(book), orb_(CORBA::ORB::_duplicate(orb)), token_(std::move(token)) {}
 
   void script(const char* op, const StandIn::ReplySeq& replies) override {
+    if (!operationNames().count(op)) {
+      std::fprintf(stderr, "standin: script for unknown operation '%s'\n", op);
+      throw CORBA::BAD_PARAM(0, CORBA::COMPLETED_NO);
+    }
     book_.script(op, replies);
   }
   void reset() override { book_.reset(); }

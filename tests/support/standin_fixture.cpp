@@ -3,6 +3,7 @@
 #include <omniORB4/CORBA.h>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -118,6 +119,25 @@ std::string tail(const std::string& path, size_t maxBytes = 4000) {
   ss << in.rdbuf();
   std::string s = ss.str();
   return s.size() > maxBytes ? s.substr(s.size() - maxBytes) : s;
+}
+
+const char* const kDirPrefix = "ovra-standin-";
+
+// Directories left by test processes that died without their destructors
+// (the servers themselves die with their parent).
+void removeStaleDirs() {
+  DIR* tmp = opendir("/tmp");
+  if (!tmp) return;
+  std::vector<std::string> stale;
+  while (dirent* entry = readdir(tmp)) {
+    const std::string name = entry->d_name;
+    if (name.compare(0, std::strlen(kDirPrefix), kDirPrefix) != 0) continue;
+    const long owner = std::strtol(name.c_str() + std::strlen(kDirPrefix), nullptr, 10);
+    if (owner > 0 && kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH)
+      stale.push_back("/tmp/" + name);
+  }
+  closedir(tmp);
+  for (const std::string& dir : stale) removeTree(dir);
 }
 
 StandIn::Reply baseReply(StandIn::ReplyKind kind) {
@@ -259,8 +279,9 @@ CORBA::ValueBase* RecordedCall::valueBase(size_t i) const {
 
 StandInServer::StandInServer() {
   clientOrb();
-  char tmpl[] = "/tmp/ovra-standin-XXXXXX";
-  if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
+  removeStaleDirs();
+  std::string tmpl = std::string("/tmp/") + kDirPrefix + std::to_string(getpid()) + "-XXXXXX";
+  if (!mkdtemp(&tmpl[0])) throw std::runtime_error("mkdtemp failed");
   dir_ = tmpl;
   try {
     for (int attempt = 0;; ++attempt) {
