@@ -218,7 +218,7 @@ TEST_F(FastBackupStandIn, PolicyValidationAsksTheServerForEachStorage) {
     attr.residence_count = 2;
     struct Case { const char* what; std::vector<StandIn::Reply> replies; int status; size_t calls; };
     const Case cases[] = {
-        {"both selections supported", {group_reply(kFast, "PureDisk")}, 0, 2},
+        {"both selections supported", {group_reply(kFast, "PureDisk"), group_reply(kFast, "PureDisk")}, 0, 2},
         {"second selection refused", {group_reply(kFast, "PureDisk"), group_reply(kFast, "AdvancedDisk")}, 5302, 2},
         {"server refuses the first", {ovratest::serviceException(4711, "gone", 1)}, 5302, 1},
     };
@@ -226,7 +226,8 @@ TEST_F(FastBackupStandIn, PolicyValidationAsksTheServerForEachStorage) {
         SCOPED_TRACE(c.what);
         standin().reset();
         standin().script("getDiskGroupInfo", c.replies);
-        EXPECT_EQ(c.status, validate_fast_backup_by_classname("pol", &attr));
+        rvbase_test_journal_clear();
+        EXPECT_EQ(c.status, validate_fast_backup_by_classname("pol", &attr)) << ::testing::PrintToString(lines());
         EXPECT_EQ(c.calls, group_calls().size());
     }
 }
@@ -317,9 +318,12 @@ TEST_F(StorageServerQuery, FailingListCallLeavesTheOutputsUnwritten) {
 
 TEST_F(StorageServerQuery, UnreachableServer) {
     standin().stopServer();
+    standin().stopNaming();
     EXPECT_EQ(OVRA_E_NOT_CONNECTED, query_storage_server_support_fast_backup(&buf, &count));
     EXPECT_EQ(reinterpret_cast<ovra_storageserverinfo_t*>(0x1), buf);
     EXPECT_EQ(-7, count);
+    standin().startNaming();
+    standin().restartServer();
 }
 
 }  // namespace
