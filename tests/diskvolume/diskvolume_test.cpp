@@ -1,6 +1,7 @@
 // Disk volume, mount point, server type and global attribute functions,
 // run against the stand-in TQR server; what was sent is read back from its
 // journal.
+#include "DiskServiceHelperInternal.h"
 #include "ovralib.h"
 #include "standin_fixture.h"
 
@@ -683,6 +684,45 @@ TEST_F(DiskVolumeTest, AddedSpecificationsAreCountedAndTravelWithTheCreation) {
     EXPECT_EQ(0u, call.seq<DS::DiskSeq>(2).length());
     EXPECT_EQ(nullptr, out->object_ref);
     EXPECT_STREQ("dg1", out->diskgroup.name);
+    ovra_removeref_diskvolumeinfo(record.get());
+}
+
+// A held object that arrived without its volume has no properties to
+// read or change; nothing crashes.
+TEST_F(DiskVolumeTest, HeldObjectWithoutAVolume) {
+    DiskVolumeInfoFields f;
+    f.name = "bare";
+    DS::DiskVolumeInfo_var bare = makeDiskVolumeInfo(nullptr, f);
+    auto record = volume_record();
+    hold(record.get(), bare);
+    uint64_t value = 7;
+    char buffer[8] = "keep";
+    EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_diskvolume_flags(record.get(), &value));
+    EXPECT_EQ(7u, value);
+    EXPECT_EQ(OVRA_E_REPLICATION_SPEC_NOT_FOUND, ovra_get_diskvolume_repsource(record.get(), 0, buffer, 8));
+    EXPECT_STREQ("keep", buffer);
+    g_log.clear();
+    EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_set_diskvolume_reptarget(record.get(), "T"));
+    EXPECT_TRUE(logged(16, "DiskVolumeInfo object carries no DiskVolume", "ovra_set_diskvolume_rep"));
+    EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_set_diskvolume_flags(record.get(), 1));
+    EXPECT_TRUE(logged(16, "DiskVolumeInfo object carries no DiskVolume", "ovra_set_diskvolume_flags"));
+    EXPECT_EQ(2u, bare->_refcount_value());
+    ovra_removeref_diskvolumeinfo(record.get());
+}
+
+// A property that cannot be made raises inside the helper; the setters
+// answer its error code instead of letting the exception through.
+TEST_F(DiskVolumeTest, SettersTurnHelperFailuresIntoStatus) {
+    DS::DiskVolumeInfo_var info = volume_info({});
+    auto record = volume_record();
+    hold(record.get(), info);
+    DS::setPropertyMakerForTesting([](const char*, const char*) -> DS::Property* { return nullptr; });
+    int rep = ovra_set_diskvolume_repsource(record.get(), "S0");
+    int flags = ovra_set_diskvolume_flags(record.get(), 5);
+    DS::setPropertyMakerForTesting(nullptr);
+    EXPECT_EQ(2050001, rep);
+    EXPECT_EQ(2050001, flags);
+    EXPECT_TRUE(propsOf(info->volume()->properties()).empty());
     ovra_removeref_diskvolumeinfo(record.get());
 }
 
