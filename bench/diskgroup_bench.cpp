@@ -1,0 +1,168 @@
+// ovra_get_diskgroup_list and ovra_get_diskgroupinfo_list against the
+// stand-in server on loopback, each iteration beside the same remote
+// operation called straight on the stub. Counters:
+//   stub_us         mean time of the bare remote call
+//   ratio           library time / bare call time
+//   pings_per_call  liveness probes the server saw per library call
+//   peak_rss_mb     the process's peak resident size after the case
+#include "ovralib.h"
+#include "standin_fixture.h"
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace ovratest;
+using Clock = std::chrono::steady_clock;
+
+StandInServer& server() {
+    static std::unique_ptr<StandInServer> s = [] {
+        clientOrb();
+        auto p = std::make_unique<StandInServer>();
+        ovralib_set_tqrserver(p->tqrHost().c_str());
+        return p;
+    }();
+    return *s;
+}
+
+DS::DiskGroupInfo_var groupInfo(int i) {
+    std::string name = "diskgroup-" + std::to_string(i);
+    DS::DiskGroup_var group = makeDiskGroup(name.c_str(), (name + "-id").c_str(),
+                                            {{"OVRA::servertype", "Pellumont"},
+                                             {"OVRA::master", "master1"},
+                                             {"OVRA::totalCapacity", "1099511627776"},
+                                             {"OVRA::flags", "1048576"}});
+    DiskGroupInfoFields f;
+    f.name = name;
+    f.servertype = "Pellumont";
+    f.master_server = "master1";
+    return makeDiskGroupInfo(group.in(), f);
+}
+
+// The answers of both operations for n groups.
+struct Answers {
+    DS::DiskGroupSeq groups;
+    DS::DiskGroupInfoSeq infos;
+    explicit Answers(int n) {
+        groups.length(n);
+        infos.length(n);
+        for (int i = 0; i < n; ++i) {
+            DS::DiskGroupInfo_var info = groupInfo(i);
+            DS::DiskGroup* group = info->group();
+            group->_add_ref();
+            groups[i] = group;
+            infos[i] = info._retn();
+        }
+    }
+    // The stand-in answers each scripted reply once: queue `count` of them.
+    void script(const char* op, int count) const {
+        std::vector<StandIn::Reply> replies;
+        for (int i = 0; i < count; ++i)
+            replies.push_back(std::string(op) == "getDiskGroupList" ? answerWith(groups) : answerWith(infos));
+        server().script(op, replies);
+    }
+};
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double peakRssMb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024.0;
+}
+
+// Runs the library call and the bare call once per iteration; the
+// library's time is the benchmark's time.
+template <class Library, class Bare>
+void compare(benchmark::State& state, const char* op, Library&& library, Bare&& bare) {
+    const int n = static_cast<int>(state.range(0));
+    const int batch = n >= 1000 ? 2 : 64;  // iterations per batch of scripted replies
+    const Answers answers(n);
+    server().reset();
+    answers.script(op, 2);
+    DS::DiskServiceMgr_var stub = server().manager();
+    DS::StorageServerSeq noServers;
+    std::vector<ovra_diskgroupinfo_t> records(n);
+    library(records);  // connect and warm up both paths once
+    bare(stub, noServers);
+    server().clearJournal();
+
+    double libraryTime = 0, bareTime = 0;
+    int left = 0;
+    for (auto _ : state) {
+        if (left == 0) {  // untimed: the benchmark's time is set by hand
+            answers.script(op, 2 * batch);
+            left = batch;
+        }
+        --left;
+        auto t0 = Clock::now();
+        bare(stub, noServers);
+        auto t1 = Clock::now();
+        int rc = library(records);
+        auto t2 = Clock::now();
+        if (rc != 0) {
+            state.SkipWithError("library call failed");
+            break;
+        }
+        bareTime += seconds(t1 - t0);
+        libraryTime += seconds(t2 - t1);
+        state.SetIterationTime(seconds(t2 - t1));
+    }
+    size_t pings = 0, calls = 0;
+    for (const RecordedCall& c : server().journal()) {
+        pings += c.op == "ping";
+        calls += c.op == op;
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["stub_us"] = iterations ? bareTime / iterations * 1e6 : 0;
+    state.counters["ratio"] = bareTime > 0 ? libraryTime / bareTime : 0;
+    state.counters["pings_per_call"] = iterations ? pings / iterations : 0;
+    state.counters["remote_calls_per_iteration"] = iterations ? calls / iterations : 0;  // 2: library + stub
+    state.counters["peak_rss_mb"] = peakRssMb();
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_GetDiskGroupList(benchmark::State& state) {
+    compare(
+        state, "getDiskGroupList",
+        [](std::vector<ovra_diskgroupinfo_t>& records) {
+            int avail = 0;
+            static const ovra_storageserver_t none[1] = {};
+            return ovra_get_diskgroup_list(none, 0, 0, 0, 0, records.data(), static_cast<int>(records.size()),
+                                           &avail);
+        },
+        [](DS::DiskServiceMgr_var& stub, const DS::StorageServerSeq& servers) {
+            DS::DiskGroupSeq_var seq = stub->getDiskGroupList(servers, false, false, 0);
+            benchmark::DoNotOptimize(seq->length());
+        });
+}
+
+void BM_GetDiskGroupInfoList(benchmark::State& state) {
+    compare(
+        state, "getDiskGroupInfoList",
+        [](std::vector<ovra_diskgroupinfo_t>& records) {
+            int avail = 0;
+            static const ovra_storageserver_t none[1] = {};
+            int rc = ovra_get_diskgroupinfo_list(none, 0, 0, 0, 0, records.data(), static_cast<int>(records.size()),
+                                                 &avail);
+            // the caller's part of the bargain: give the held objects back
+            ovra_removeref_diskgroupinfo_list(records.data(), avail);
+            return rc;
+        },
+        [](DS::DiskServiceMgr_var& stub, const DS::StorageServerSeq& servers) {
+            DS::DiskGroupInfoSeq_var seq = stub->getDiskGroupInfoList(servers, false, false, 0);
+            benchmark::DoNotOptimize(seq->length());
+        });
+}
+
+BENCHMARK(BM_GetDiskGroupList)->Arg(1)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetDiskGroupInfoList)->Arg(1)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
