@@ -392,19 +392,13 @@ void StandInServer::startNaming() {
   const std::string port = std::to_string(namingPort_);
   std::vector<std::string> args = {OVRA_OMNINAMES_PATH};
   // -start only for a fresh data directory; a restart recovers the bindings
+  const std::string dataDir = dir_ + "/names";
   struct stat st;
-  bool fresh = true;
-  const std::string dataFile = dir_ + "/names";
-  if (stat(dataFile.c_str(), &st) == 0) fresh = false;
-  mkdir(dataFile.c_str(), 0700);
-  if (fresh) {
-    args.push_back("-start");
-    args.push_back(port);
+  if (stat(dataDir.c_str(), &st) != 0) {
+    mkdir(dataDir.c_str(), 0700);
+    args.insert(args.end(), {"-start", port});
   }
-  for (const char* a : {"-datadir"}) args.push_back(a);
-  args.push_back(dataFile);
-  args.push_back("-ORBendPoint");
-  args.push_back("giop:tcp:127.0.0.1:" + port);
+  args.insert(args.end(), {"-datadir", dataDir, "-ORBendPoint", "giop:tcp:127.0.0.1:" + port});
   namingPid_ = spawn(args, dir_ + "/names.log");
 
   // Ready when the root context answers.
