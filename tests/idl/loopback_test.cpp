@@ -163,6 +163,27 @@ TEST_F(LoopbackTest, QueuedRepliesAnswerInTurnAndTheLastSticks) {
   EXPECT_EQ(2000053, mgr()->addStorageServer(group, server));
 }
 
+TEST_F(LoopbackTest, StickyValueReplyAnswersEveryCall) {
+  standin().script("getDiskGroupInfo",
+                   answerWith(makeDiskGroupInfo(makeDiskGroup("dg", "id1"), {})));
+  DS::DiskGroup_var group = makeDiskGroup("dg", "");
+  for (int call = 0; call < 3; ++call) {
+    DS::DiskGroupInfo_var info = mgr()->getDiskGroupInfo(group, 0);
+    ASSERT_NE(nullptr, info.in()) << "call " << call;
+    ASSERT_NE(nullptr, info->group()) << "call " << call;
+    EXPECT_STREQ("dg", info->group()->name());
+  }
+}
+
+TEST_F(LoopbackTest, JournalKeepsNilValueArguments) {
+  standin().script("getDiskGroupInfo", nilAnswer());
+  DS::DiskGroupInfo_var info = mgr()->getDiskGroupInfo(nullptr, 1);
+  std::vector<RecordedCall> calls = standin().calls("getDiskGroupInfo");
+  ASSERT_EQ(1u, calls.size());
+  EXPECT_EQ(nullptr, calls[0].value<DS::DiskGroup>(0).in());
+  EXPECT_EQ(1, calls[0].lng(1));
+}
+
 TEST_F(LoopbackTest, JournalKeepsCallsAndArgumentsInOrder) {
   standin().script("getDiskVolumeInfoByName", nilAnswer());
   standin().script("createDiskGroup", nilAnswer());

@@ -7,6 +7,7 @@
 
 #include <omniORB4/CORBA.h>
 #include <omniORB4/Naming.hh>
+#include <omniORB4/cdrStream.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -179,7 +180,21 @@ class ScriptBook {
 void record(CORBA::Any& a, const char* s) { a <<= (s ? s : ""); }
 void record(CORBA::Any& a, CORBA::Boolean b) { a <<= CORBA::Any::from_boolean(b); }
 void record(CORBA::Any& a, CORBA::Long l) { a <<= l; }
-template <class T> void record(CORBA::Any& a, T* value) { a <<= value; }
+// An Any holding a value pointer (a nil one above all) cannot be marshalled
+// again by omniORB; keep its encoded form instead.
+CORBA::Any encoded(const CORBA::Any& source) {
+  cdrMemoryStream stream;
+  source >>= stream;
+  stream.clearValueTracker();
+  CORBA::Any copy;
+  copy <<= stream;
+  return copy;
+}
+template <class T> void record(CORBA::Any& a, T* value) {
+  CORBA::Any plain;
+  plain <<= value;
+  a = encoded(plain);
+}
 template <class T> void record(CORBA::Any& a, const T& sequence) { a <<= sequence; }
 
 void wrongResultType(const char* op) {
@@ -219,8 +234,10 @@ struct Result<T*, std::enable_if_t<std::is_base_of<CORBA::ValueBase, T>::value>>
   static T* from(const char* op, const CORBA::Any& a) {
     CORBA::TypeCode_var tc = a.type();
     if (tc->kind() == CORBA::tk_null) return 0;
+    // extraction consumes the Any's encoded form: read a fresh copy each time
+    CORBA::Any fresh = encoded(a);
     CORBA::ValueBase* base = 0;
-    if (!(a >>= CORBA::Any::to_value(base))) wrongResultType(op);
+    if (!(fresh >>= CORBA::Any::to_value(base))) wrongResultType(op);
     CORBA::ValueBase_var owner = base;  // to_value hands over a reference
     if (!base) return 0;
     T* value = T::_downcast(base);
