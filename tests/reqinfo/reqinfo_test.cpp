@@ -134,14 +134,16 @@ TEST(DiskServiceMgrRequestInfo, MountDiskVolumeShowsFiveArgumentsAndTheLongResul
 TEST(DiskServiceMgrRequestInfo, ArgumentAndResultCopiesAreIndependentOfTheOriginals) {
   DS::DiskGroup_var group = makeDiskGroup("before", "g1");
   DS::DiskSeq disks = ovratest::seqOf<DS::DiskSeq>(ovratest::makeDisk("d1"));
+  // the request information refers to the arguments: they outlive it
+  const DS::StorageServerSeq servers;
   auto info = DiskServiceMgrRequestInfo::for_call<ops::createDiskGroup>(
-      group.in(), DS::StorageServerSeq(), disks, 0);
+      group.in(), servers, disks, 0);
   Dynamic::ParameterList_var args = info.arguments();
 
   DS::DiskGroupSeq result = ovratest::seqOf<DS::DiskGroupSeq>(makeDiskGroup("r1", "x"));
   const CORBA::ULong refsBefore = result[0]->_refcount_value();
   auto listInfo = DiskServiceMgrRequestInfo::for_call<ops::getDiskGroupList>(
-      DS::StorageServerSeq(), true, false, 0);
+      servers, true, false, 0);
   listInfo.set_result<ops::getDiskGroupList>(result);
   CORBA::Any* first = listInfo.result();
   CORBA::Any* second = listInfo.result();
