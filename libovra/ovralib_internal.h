@@ -68,6 +68,9 @@ constexpr const char* source_name(const char* path) {
 void log(int level, const std::string& msg, const char* localized, const char* function,
          const char* file, int line) noexcept;
 
+// False while the no-op logger is installed: trace lines are then not built.
+bool logging() noexcept;
+
 // "REPOID minor=N completed=COMPLETED_X" style rendering of a CORBA
 // exception (omniORB has no _info()).
 std::string describe_corba_exception(const CORBA::Exception& e);
@@ -114,8 +117,12 @@ int service_exception_status(const Framework::ServiceException& e, const char* f
 
 // Log a line from the current source file: OVRA_LOG(level, "function", "text " << value);
 #define OVRA_SOURCE (::ovralib::source_name(__FILE__))
-#define OVRA_LOG(level, function, expr) \
-    ::ovralib::log((level), (::ovralib::Msg() << expr).str(), nullptr, (function), OVRA_SOURCE, __LINE__)
+#define OVRA_LOG(level, function, expr)                                                     \
+    do {                                                                                    \
+        if (::ovralib::logging())                                                           \
+            ::ovralib::log((level), (::ovralib::Msg() << expr).str(), nullptr, (function), \
+                           OVRA_SOURCE, __LINE__);                                          \
+    } while (0)
 // The exception frame around a body: return OVRA_GUARDED("ovra_x", [&]() -> int { ... });
 #define OVRA_GUARDED(function, body) ::ovralib::guarded((function), OVRA_SOURCE, __LINE__, body)
 

@@ -74,4 +74,6 @@ void log(int level, const std::string& msg, const char* localized, const char* f
     }
 }
 
+bool logging() noexcept { return ovralib_get_logger() != ovralibp_noop_logger; }
+
 }  // namespace ovralib

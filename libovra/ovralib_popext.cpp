@@ -23,8 +23,12 @@ namespace {
 // The file name the logger receives for this unit.
 constexpr char kUnit[] = "ovralib_popext";
 
-#define POPEXT_LOG(level, function, expr) \
-    ::ovralib::log((level), (::ovralib::Msg() << expr).str(), nullptr, (function), kUnit, __LINE__)
+#define POPEXT_LOG(level, function, expr)                                                           \
+    do {                                                                                            \
+        if (::ovralib::logging())                                                                   \
+            ::ovralib::log((level), (::ovralib::Msg() << expr).str(), nullptr, (function), kUnit,   \
+                           __LINE__);                                                               \
+    } while (0)
 
 // Runs a routine's body in the exception frame; `line` is where the handlers
 // stand, after the body.
