@@ -207,6 +207,9 @@ TEST_F(LoopbackTest, JournalKeepsCallsAndArgumentsInOrder) {
   EXPECT_STREQ("dg", sent->name());
   EXPECT_EQ(99, sent->size());
   EXPECT_EQ((Props{{"b", "2"}, {"a", "1"}}), propsOf(sent->properties()));
+  DS::DiskGroup_var again = calls[1].value<DS::DiskGroup>(0);  // a second read sees the same
+  ASSERT_NE(nullptr, again.in());
+  EXPECT_STREQ("dg", again->name());
   DS::StorageServerSeq sentServers = calls[1].seq<DS::StorageServerSeq>(1);
   ASSERT_EQ(1u, sentServers.length());
   EXPECT_STREQ("PureDisk", sentServers[0]->servertype());

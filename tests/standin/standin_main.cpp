@@ -4,10 +4,10 @@
 
 #include "StandIn.hh"
 #include "value_factories.h"
+#include "values.h"
 
 #include <omniORB4/CORBA.h>
 #include <omniORB4/Naming.hh>
-#include <omniORB4/cdrStream.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -180,20 +180,10 @@ class ScriptBook {
 void record(CORBA::Any& a, const char* s) { a <<= (s ? s : ""); }
 void record(CORBA::Any& a, CORBA::Boolean b) { a <<= CORBA::Any::from_boolean(b); }
 void record(CORBA::Any& a, CORBA::Long l) { a <<= l; }
-// An Any holding a value pointer (a nil one above all) cannot be marshalled
-// again by omniORB; keep its encoded form instead.
-CORBA::Any encoded(const CORBA::Any& source) {
-  cdrMemoryStream stream;
-  source >>= stream;
-  stream.clearValueTracker();
-  CORBA::Any copy;
-  copy <<= stream;
-  return copy;
-}
 template <class T> void record(CORBA::Any& a, T* value) {
   CORBA::Any plain;
   plain <<= value;
-  a = encoded(plain);
+  a = ovratest::encodedAny(plain);
 }
 template <class T> void record(CORBA::Any& a, const T& sequence) { a <<= sequence; }
 
@@ -235,7 +225,7 @@ struct Result<T*, std::enable_if_t<std::is_base_of<CORBA::ValueBase, T>::value>>
     CORBA::TypeCode_var tc = a.type();
     if (tc->kind() == CORBA::tk_null) return 0;
     // extraction consumes the Any's encoded form: read a fresh copy each time
-    CORBA::Any fresh = encoded(a);
+    CORBA::Any fresh = ovratest::encodedAny(a);
     CORBA::ValueBase* base = 0;
     if (!(fresh >>= CORBA::Any::to_value(base))) wrongResultType(op);
     CORBA::ValueBase_var owner = base;  // to_value hands over a reference

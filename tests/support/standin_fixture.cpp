@@ -270,7 +270,8 @@ bool RecordedCall::flag(size_t i) const {
 
 CORBA::ValueBase* RecordedCall::valueBase(size_t i) const {
   CORBA::ValueBase* base = 0;
-  if (!(at(i) >>= CORBA::Any::to_value(base)))
+  CORBA::Any fresh = encodedAny(at(i));
+  if (!(fresh >>= CORBA::Any::to_value(base)))
     throw std::runtime_error(op + ": argument " + std::to_string(i) + " is no value");
   return base;
 }

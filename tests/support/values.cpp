@@ -1,5 +1,7 @@
 #include "values.h"
 
+#include <omniORB4/cdrStream.h>
+
 namespace ovratest {
 namespace {
 
@@ -265,6 +267,15 @@ FW::IllegalArgumentExceptionDetails_var makeIllegalArgumentDetails(const char* a
   d->exceptionClassName("IllegalArgumentException");
   d->argumentName(text(argumentName));
   return d;
+}
+
+CORBA::Any encodedAny(const CORBA::Any& source) {
+  cdrMemoryStream stream;
+  source >>= stream;
+  stream.clearValueTracker();
+  CORBA::Any copy;
+  copy <<= stream;
+  return copy;
 }
 
 }  // namespace ovratest

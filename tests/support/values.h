@@ -86,6 +86,11 @@ FW::ServiceExceptionDetails_var makeServiceDetails(const char* originatingServic
                                                    const char* exceptionClassName = "");
 FW::IllegalArgumentExceptionDetails_var makeIllegalArgumentDetails(const char* argumentName);
 
+// A copy of the Any in encoded form. omniORB cannot marshal an Any that holds
+// a value pointer (a nil one above all), and extracting a value consumes the
+// encoded form: read values from a fresh copy each time.
+CORBA::Any encodedAny(const CORBA::Any& source);
+
 // A sequence holding the given values (pointers or _vars; each gains a
 // reference), in order: seqOf<DS::ObjSpecSeq>(group, plainObjSpec).
 template <class T> T* valuePtr(T* p) { return p; }
