@@ -47,6 +47,21 @@ int populate_single(const Operation& op, const ovra_storageserver_t* stserver,
     return op.populated("StorageServer", populated);
 }
 
+// Steps 2 to 4 for one storage server: the connection, the one-element
+// sequence whose element 0 is sent, the converted database mode.
+struct SingleServer {
+    DiskServiceMgr_var ovra;
+    DiskService::StorageServerSeq_var servers;
+    CORBA::Long mode = 0;
+
+    int open(const Operation& op, const ovra_storageserver_t* stserver, int dbmode) {
+        if (int rc = op.connect(ovra)) return rc;
+        if (int rc = populate_single(op, stserver, servers)) return rc;
+        return op.db_mode(dbmode, mode);
+    }
+    DiskService::StorageServer* server() { return servers[0].in(); }
+};
+
 // The host of a held StorageServerInfo; NULL (logged) when it has none.
 DiskService::StorageServer* host_of(const Operation& op, DiskService::StorageServerInfo* info) {
     DiskService::StorageServer* host = info->host();
@@ -169,17 +184,13 @@ int change_storageserver(const Operation& op, const char* remote_op, const ovra_
                          int dbmode, const char* reason, bool trace_reason, Invoke&& invoke) {
     if (int rc = op.check_args({not_null(stserver, "stserver")})) return rc;
     return op.guarded([&]() -> int {
-        DiskServiceMgr_var ovra;
-        if (int rc = op.connect(ovra)) return rc;
-        DiskService::StorageServerSeq_var servers;
-        if (int rc = populate_single(op, stserver, servers)) return rc;
-        CORBA::Long mode;
-        if (int rc = op.db_mode(dbmode, mode)) return rc;
+        SingleServer call;
+        if (int rc = call.open(op, stserver, dbmode)) return rc;
         if (trace_reason) op.log(LOG_TRACE, Msg() << "reason  #create sts= " << or_empty(reason));
-        DiskService::StorageServer* server = servers[0].in();
+        DiskService::StorageServer* server = call.server();
         add_audit_reason(server->properties(), reason);
         op.trace_call(remote_op);
-        DiskService::StorageServer_var result = invoke(ovra, server, mode);
+        DiskService::StorageServer_var result = invoke(call.ovra, server, call.mode);
         if (int rc = op.nil_result(result.in(), remote_op, "StorageServer")) return rc;
         return audit_rule_a(audit_number(result->properties()));
     });
@@ -464,14 +475,10 @@ extern "C" int ovra_get_storageserver_configitems(const ovra_storageserver_t* st
                                 not_null(num_avail_configitems, "num_avail_configitems")}))
         return rc;
     return op.guarded([&]() -> int {
-        DiskServiceMgr_var ovra;
-        if (int rc = op.connect(ovra)) return rc;
-        DiskService::StorageServerSeq_var servers;
-        if (int rc = populate_single(op, stserver, servers)) return rc;
-        CORBA::Long mode;
-        if (int rc = op.db_mode(dbmode, mode)) return rc;
+        SingleServer call;
+        if (int rc = call.open(op, stserver, dbmode)) return rc;
         op.trace_call("getStorageServerConfig");
-        DiskService::StorageServerConfigItemSeq_var result = ovra->getStorageServerConfig(servers[0].in(), mode);
+        DiskService::StorageServerConfigItemSeq_var result = call.ovra->getStorageServerConfig(call.server(), call.mode);
         if (int rc = op.nil_result(result.operator->(), "getStorageServerConfig", "StorageServerConfigItemSeq"))
             return rc;
         // a negative capacity fills nothing
@@ -490,12 +497,8 @@ extern "C" int ovra_update_storageserver_configitems(const ovra_storageserver_t*
                                 not_negative(num_configitems, "num_configitems")}))
         return rc;
     return op.guarded([&]() -> int {
-        DiskServiceMgr_var ovra;
-        if (int rc = op.connect(ovra)) return rc;
-        DiskService::StorageServerSeq_var servers;
-        if (int rc = populate_single(op, stserver, servers)) return rc;
-        CORBA::Long mode;
-        if (int rc = op.db_mode(dbmode, mode)) return rc;
+        SingleServer call;
+        if (int rc = call.open(op, stserver, dbmode)) return rc;
         DiskService::StorageServerConfigItemSeq items;
         items.length(static_cast<CORBA::ULong>(num_configitems));
         for (int i = 0; i < num_configitems; ++i) {
@@ -509,7 +512,7 @@ extern "C" int ovra_update_storageserver_configitems(const ovra_storageserver_t*
         op.trace_call("updateStorageServerConfig");
         if (items.length() > 0) add_audit_reason(items[0]->properties(), reason);
         DiskService::StorageServerConfigItemSeq_var result =
-            ovra->updateStorageServerConfig(servers[0].in(), items, mode);
+            call.ovra->updateStorageServerConfig(call.server(), items, call.mode);
         if (int rc = op.nil_result(result.operator->(), "updateStorageServerConfig",
                                    "StorageServerConfigItemSeq"))
             return rc;

@@ -231,20 +231,12 @@ TEST_F(EnclosureTest, SecondImportThroughTheSameRecordSendsOnlyItsOwnNames) {
 }
 
 TEST_F(EnclosureTest, ImportFailuresLeaveTheOutRecord) {
-    struct Case {
-        const char* label;
-        StandIn::Reply reply;
-        int status;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<ReplyCase> cases = {
         {"nil", nilAnswer(), OVRA_E_NULL_RESULT},
         {"service exception", serviceException(2050010, "no such enclosure", 1), 2050010},
         {"transient", systemException("TRANSIENT"), OVRA_E_CORBA_EXCEPTION},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        server().reset();
-        server().script("importEnclosure", c.reply);
+    forEachReply("importEnclosure", cases, [&](const ReplyCase& c) {
         auto record = enclosureRecord();
         DS::EnclosureInfo_var info = enclosureInfo("enc");
         holdIn(record->object_ref, info.in());
@@ -254,7 +246,7 @@ TEST_F(EnclosureTest, ImportFailuresLeaveTheOutRecord) {
         EXPECT_EQ(ovra_import_enclosure(record.get(), "dg", "m", sss, 1, 0, &dg), c.status) << logDump();
         EXPECT_EQ(static_cast<unsigned char>(dg.diskgroup.name[0]), 0x5A);
         ovra_removeref_enclosureinfo(record.get());
-    }
+    });
 }
 
 }  // namespace

@@ -122,4 +122,14 @@ Props StorageServerTest::sentServerProps(const std::string& op, size_t arg) {
     return propsOf(sentServer(op, arg)->properties());
 }
 
+void StorageServerTest::forEachReply(const std::string& op, const std::vector<ReplyCase>& cases,
+                                     const std::function<void(const ReplyCase&)>& body) {
+    for (const ReplyCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        standin().reset();
+        standin().script(op, c.reply);
+        body(c);
+    }
+}
+
 }  // namespace sstest

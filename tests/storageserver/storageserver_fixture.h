@@ -56,6 +56,13 @@ DS::StorageServer_var serverAnswer(const char* audit = nullptr);
 DS::EnclosureInfo_var enclosureInfo(const char* name, const Props& enclosureProps = {}, int disks = 0,
                                     const std::vector<std::string>& hosts = {});
 
+// One scripted answer of a failure table and the status it must give.
+struct ReplyCase {
+    const char* label;
+    StandIn::Reply reply;
+    int status;
+};
+
 class StorageServerTest : public StandInTest {
 protected:
     void SetUp() override;
@@ -68,6 +75,10 @@ protected:
     // The StorageServer sent as argument `arg` of the one call of op.
     DS::StorageServer_var sentServer(const std::string& op, size_t arg = 0);
     Props sentServerProps(const std::string& op, size_t arg = 0);
+    // Runs `body` once per case on a fresh stand-in whose `op` answers the
+    // case's reply.
+    void forEachReply(const std::string& op, const std::vector<ReplyCase>& cases,
+                      const std::function<void(const ReplyCase&)>& body);
 };
 
 }  // namespace sstest

@@ -82,20 +82,12 @@ TEST_F(StorageServerInfoTest, SecondLookupReplacesTheHeldObject) {
 }
 
 TEST_F(StorageServerInfoTest, FailedLookupKeepsTheHeldObject) {
-    struct Case {
-        const char* label;
-        StandIn::Reply reply;
-        int status;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<ReplyCase> cases = {
         {"nil", nilAnswer(), OVRA_E_NULL_RESULT},
         {"unknown server", serviceException(2050010, "unknown", 1), 2050010},
         {"illegal argument", illegalArgument("server"), OVRA_E_INVALID_ARGUMENT},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        server().reset();
-        server().script("getStorageServerInfo", c.reply);
+    forEachReply("getStorageServerInfo", cases, [&](const ReplyCase& c) {
         ovra_storageserver_t ss = stserverRecord("ss1");
         auto record = infoRecord();
         DS::StorageServerInfo_var held = serverInfo("old");
@@ -106,7 +98,7 @@ TEST_F(StorageServerInfoTest, FailedLookupKeepsTheHeldObject) {
         EXPECT_EQ(held->_refcount_value(), 2u);
         EXPECT_STREQ(record->stserver.name, "old");
         ovra_removeref_storageserver(record.get());
-    }
+    });
 }
 
 TEST_F(StorageServerInfoTest, ValidateSendsTheExistenceCheck) {
