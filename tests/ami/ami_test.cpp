@@ -181,6 +181,57 @@ TEST_F(AmiTest, PingHolderRaisesOnlySystemExceptions) {
   }
 }
 
+// Every raise_<op> against the raises clause of its operation: a declared
+// user exception as itself, an undeclared one as UNKNOWN, a system
+// exception always as itself; the holder is unchanged by raising.
+TEST(ExceptionHolderTable, EachRaiseKnowsOnlyItsOperationsExceptions) {
+  using Raise = void (DS::AMI_DiskServiceMgrExceptionHolder::*)();
+  struct Row {
+    const char* op;
+    Raise raise;
+  };
+#define OVRA_ROW(op) Row{#op, &DS::AMI_DiskServiceMgrExceptionHolder::raise_##op},
+  const Row rows[] = {OVRA_DISKSERVICEMGR_OPERATIONS(OVRA_ROW)};
+#undef OVRA_ROW
+  ASSERT_EQ(63u, sizeof rows / sizeof rows[0]);
+
+  DS::AMI_DiskServiceMgrExceptionHolder_var service =
+      new DS::AMI_DiskServiceMgrExceptionHolder(FW::ServiceException());
+  DS::AMI_DiskServiceMgrExceptionHolder_var illegal =
+      new DS::AMI_DiskServiceMgrExceptionHolder(FW::IllegalArgumentException());
+  DS::AMI_DiskServiceMgrExceptionHolder_var system =
+      new DS::AMI_DiskServiceMgrExceptionHolder(CORBA::TIMEOUT(3, CORBA::COMPLETED_MAYBE));
+  for (size_t k = 0; k < sizeof rows / sizeof rows[0]; ++k) {
+    const Row& r = rows[k];
+    SCOPED_TRACE(r.op);
+    const std::string op = r.op;
+    const bool declaresService = op != "ping";
+    const bool declaresIllegal = declaresService && op != "resetPreCommittedSpaceOnAllVolumes";
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(declaresService ? kServiceId : kUnknownId,
+                raisedId([&] { ((*service).*r.raise)(); }));
+      EXPECT_EQ(declaresIllegal ? kIllegalId : kUnknownId,
+                raisedId([&] { ((*illegal).*r.raise)(); }));
+      EXPECT_EQ("IDL:omg.org/CORBA/TIMEOUT:1.0", raisedId([&] { ((*system).*r.raise)(); }));
+    }
+    EXPECT_EQ(declaresIllegal ? kIllegalId : kUnknownId,
+              raisedId([&] { illegal->raise_for_operation(k); }));
+  }
+  try {
+    illegal->raise_ping();
+  } catch (const CORBA::UNKNOWN& e) {
+    EXPECT_EQ(CORBA::COMPLETED_YES, e.completed());
+    EXPECT_EQ(0x4f4d0001u, e.minor());
+  }
+  try {
+    system->raise_getDiskList();
+  } catch (const CORBA::TIMEOUT& e) {
+    EXPECT_EQ(3u, e.minor());
+    EXPECT_EQ(CORBA::COMPLETED_MAYBE, e.completed());
+  }
+  EXPECT_THROW(service->raise_for_operation(63), CORBA::BAD_PARAM);
+}
+
 TEST_F(AmiTest, UnreachableServerReachesExcepWithTransient) {
   CORBA::Object_var obj =
       clientOrb()->string_to_object("corbaloc::127.0.0.1:1/DiskService.DiskServiceMgr");

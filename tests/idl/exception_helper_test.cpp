@@ -1,11 +1,13 @@
 // The client-side exception builders.
 #include "IllegalArgumentExceptionHelper.h"
+#include "cause_chain.h"
 #include "ServiceExceptionHelper.h"
 #include "standin_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <functional>
 
 namespace {
 
@@ -103,6 +105,111 @@ TEST_F(ExceptionHelperTest, IllegalArgumentHelperTakesNullTextsAsEmpty) {
   cdrMemoryStream ms;
   FW::IllegalArgumentExceptionDetails::_NP_marshal(d, ms);
   EXPECT_GT(ms.bufSize(), 0u);
+}
+
+// ---- the two user exceptions themselves ---------------------------------
+
+// The exception as GIOP carries it: its repository id, then its members.
+template <class E>
+void encode(const E& e, cdrMemoryStream& ms) {
+  ms.marshalString(e._rep_id());
+  e >>= ms;
+}
+template <class E>
+E decode(cdrMemoryStream& ms) {
+  ms.clearValueTracker();
+  CORBA::String_var id = ms.unmarshalString();
+  EXPECT_STREQ(E::_PD_repoId, id.in());
+  E back;
+  back <<= ms;
+  return back;
+}
+
+TEST_F(ExceptionHelperTest, EncodeDecodeKeepsDerivedDetailsAndNestedCauses) {
+  DS::DiskServiceExceptionDetails_var top = makeCauseChain();
+  top->errorDomain(2);
+  top->originatingHost("h1");
+  top->originatingMethod("m():12");
+  top->timeStamp(1700000000);
+
+  cdrMemoryStream ms;
+  encode(FW::ServiceException(top._retn()), ms);
+  FW::ServiceException back = decode<FW::ServiceException>(ms);
+
+  expectCauseChain(back.details.in());
+  auto* d = DS::DiskServiceExceptionDetails::_downcast(back.details.in());
+  ASSERT_NE(nullptr, d);
+  EXPECT_EQ(2, d->errorDomain());
+  EXPECT_STREQ("h1", d->originatingHost());
+  EXPECT_STREQ("m():12", d->originatingMethod());
+  EXPECT_STREQ("ServiceException", d->exceptionClassName());
+  EXPECT_EQ(1700000000, d->timeStamp());
+}
+
+TEST_F(ExceptionHelperTest, NilDetailsEncodeAsTheIdAndANullValue) {
+  struct Case {
+    const char* id;
+    std::function<void(cdrMemoryStream&)> write;
+  } cases[] = {
+      {FW::ServiceException::_PD_repoId,
+       [](cdrMemoryStream& ms) { encode(FW::ServiceException(), ms); }},
+      {FW::IllegalArgumentException::_PD_repoId,
+       [](cdrMemoryStream& ms) { encode(FW::IllegalArgumentException(), ms); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    cdrMemoryStream ms;
+    c.write(ms);
+    CORBA::String_var id = ms.unmarshalString();
+    EXPECT_STREQ(c.id, id.in());
+    CORBA::ULong tag = 1;
+    tag <<= ms;
+    EXPECT_EQ(0u, tag);  // the null value tag
+    EXPECT_FALSE(ms.checkInputOverrun(1, 1)) << "bytes after the null value";
+  }
+  cdrMemoryStream ms;
+  encode(FW::IllegalArgumentException(), ms);
+  FW::IllegalArgumentException back = decode<FW::IllegalArgumentException>(ms);
+  EXPECT_EQ(nullptr, back.details.in());
+}
+
+// A copy shares the details object; it lives until both exceptions are gone.
+TEST_F(ExceptionHelperTest, CopySharesTheDetails) {
+  DS::DiskServiceExceptionDetails_var keep = makeDiskServiceDetails(5, "five", 1);
+  const CORBA::ULong alone = keep->_refcount_value();
+  keep->_add_ref();
+  auto* first = new FW::ServiceException(keep.in());
+  FW::ServiceException* copy = new FW::ServiceException(*first);
+  EXPECT_EQ(first->details.in(), copy->details.in());
+  EXPECT_EQ(alone + 2, keep->_refcount_value());
+  EXPECT_STREQ(first->_rep_id(), copy->_rep_id());
+  EXPECT_STREQ("ServiceException", copy->_name());
+
+  DS::DiskServiceExceptionDetails::_downcast(copy->details.in())->errorCode(6);
+  EXPECT_EQ(6, keep->errorCode());
+  delete first;
+  EXPECT_EQ(alone + 1, keep->_refcount_value());
+  EXPECT_EQ(6, DS::DiskServiceExceptionDetails::_downcast(copy->details.in())->errorCode());
+  delete copy;
+  EXPECT_EQ(alone, keep->_refcount_value());
+}
+
+// _raise through the base throws a copy typed as the exception's own class.
+TEST_F(ExceptionHelperTest, RaiseThroughTheBaseKeepsTheClassAndShares) {
+  FW::IllegalArgumentExceptionDetails_var d = makeIllegalArgumentDetails("volume");
+  d->_add_ref();
+  const FW::IllegalArgumentException original(d.in());
+  const CORBA::Exception& base = original;
+  try {
+    base._raise();
+    FAIL() << "_raise returned";
+  } catch (const FW::IllegalArgumentException& e) {
+    EXPECT_NE(&original, &e);
+    EXPECT_EQ(d.in(), e.details.in());
+  }
+  FW::ServiceException service;
+  const CORBA::UserException& user = service;
+  EXPECT_THROW(user._raise(), FW::ServiceException);
 }
 
 // Raised helpers built exceptions travel as any other: through the stand-in

@@ -1,4 +1,5 @@
 // Values and exceptions over loopback GIOP through the stand-in server.
+#include "cause_chain.h"
 #include "standin_fixture.h"
 
 #include <gtest/gtest.h>
@@ -56,33 +57,13 @@ TEST_F(LoopbackTest, ServiceExceptionCarriesDiskServiceDetails) {
 
 // Each cause travels with its own repository id, so derived causes stay derived.
 TEST_F(LoopbackTest, RootCausesKeepTheirKindsAtEveryLevel) {
-  DS::DiskServiceExceptionDetails_var top = makeDiskServiceDetails(1, "top", 1);
-  DS::DiskServiceExceptionDetails_var cause = makeDiskServiceDetails(2, "cause", 3);
-  FW::ServiceExceptionDetails_var innermost = makeServiceDetails("inner", "Plain");
-  cause->rootCauses().length(1);
-  innermost->_add_ref();
-  cause->rootCauses()[0] = innermost.in();
-  top->rootCauses().length(1);
-  cause->_add_ref();
-  top->rootCauses()[0] = cause.in();
-  standin().script("deleteDiskGroup", serviceExceptionWith(top));
-
+  standin().script("deleteDiskGroup", serviceExceptionWith(makeCauseChain()));
   DS::DiskGroup_var group = makeDiskGroup("dg", "");
   try {
     DS::DiskGroup_var r = mgr()->deleteDiskGroup(group, 0);
     FAIL() << "no exception";
   } catch (const FW::ServiceException& e) {
-    ASSERT_NE(nullptr, e.details.in());
-    ASSERT_EQ(1u, e.details->rootCauses().length());
-    auto* level1 = dynamic_cast<DS::DiskServiceExceptionDetails*>(e.details->rootCauses()[0].in());
-    ASSERT_NE(nullptr, level1);
-    EXPECT_EQ(2, level1->errorCode());
-    EXPECT_EQ(3, level1->errorDomain());
-    ASSERT_EQ(1u, level1->rootCauses().length());
-    FW::ServiceExceptionDetails* level2 = level1->rootCauses()[0].in();
-    ASSERT_NE(nullptr, level2);
-    EXPECT_EQ(nullptr, dynamic_cast<FW::ErrorCodeExceptionDetails*>(level2));
-    EXPECT_STREQ("inner", level2->originatingService());
+    expectCauseChain(e.details.in());
   }
 }
 
