@@ -57,25 +57,28 @@ TEST_F(ConfigItemTest, ReadFillsUpToCapacityAndCountsAll) {
     EXPECT_TRUE(logged(2, "getStorageServerConfig - #configitems = 3"));
 }
 
+// Data types 1, 2, 3 and 4 travel as cdtype 2, 1, 0 and 3.
 TEST_F(ConfigItemTest, ReasonTravelsOnTheFirstItemOnly) {
     server().script("updateStorageServerConfig", answerWith(configAnswer(1)));
     ovra_storageserver_t ss = stserverRecord("ss1", "Pellumont", "media1");
-    const ovra_configitem_t items[3] = {item("a", "1", 1), item("b", "2", 2), item("c", "3", 4)};
+    const ovra_configitem_t items[4] = {item("a", "1", 1), item("b", "2", 2), item("c", "3", 4), item("d", "4", 3)};
 
-    ASSERT_EQ(ovra_update_storageserver_configitems(&ss, 2, items, 3, "tuning"), 0) << logDump();
+    ASSERT_EQ(ovra_update_storageserver_configitems(&ss, 2, items, 4, "tuning"), 0) << logDump();
     std::vector<RecordedCall> c = calls("updateStorageServerConfig");
     ASSERT_EQ(c.size(), 1u);
     EXPECT_EQ(propsOf(c[0].value<DS::StorageServer>(0)->properties()), (Props{{"OVRA::mediaServer", "media1"}}));
     DS::StorageServerConfigItemSeq sent = c[0].seq<DS::StorageServerConfigItemSeq>(1);
-    ASSERT_EQ(sent.length(), 3u);
+    ASSERT_EQ(sent.length(), 4u);
     EXPECT_EQ(propsOf(sent[0]->properties()), (Props{{"OVRA::AuditReason", "tuning"}}));
     EXPECT_TRUE(propsOf(sent[1]->properties()).empty());
     EXPECT_TRUE(propsOf(sent[2]->properties()).empty());
+    EXPECT_TRUE(propsOf(sent[3]->properties()).empty());
     EXPECT_STREQ(sent[1]->name(), "b");
     EXPECT_STREQ(sent[1]->value(), "2");
     EXPECT_EQ(sent[0]->cdtype(), 2);
     EXPECT_EQ(sent[1]->cdtype(), 1);
     EXPECT_EQ(sent[2]->cdtype(), 3);
+    EXPECT_EQ(sent[3]->cdtype(), 0);
     EXPECT_EQ(c[0].lng(2), 2);
     EXPECT_TRUE(logged(2, "Calling ovra->updateStorageServerConfig()"));
 }
