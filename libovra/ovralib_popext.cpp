@@ -64,6 +64,20 @@ void copy_into(char (&field)[N], const char* text) {
     if (text) L_strlcpy(field, text, N);
 }
 
+// A number into a record field, traced as stored.
+template <class Field, class Number>
+void store_traced(Field& field, Number number, const char* function, const char* trace) {
+    field = number;
+    POPEXT_LOG(LOG_TRACE, function, trace << field);
+}
+
+// A value's member into a record field, traced as received.
+template <std::size_t N>
+void copy_traced(char (&field)[N], const char* text, const char* function, const char* trace) {
+    copy_into(field, text);
+    POPEXT_LOG(LOG_TRACE, function, trace << text);
+}
+
 // ---- conversions ----
 
 // atoi, with a defined result for every text: numbers beyond the int range
@@ -383,13 +397,10 @@ int ovral_extract_diskgroup(const DS::DiskGroup* value, ovra_diskgroupinfo_t* di
     return framed(fn, [&]() -> int {
         if (!diskgroupinfo) return refuse_null_argument(fn, "diskgroupinfo");
         if (!value) return report_nil_value(fn, "DiskGroup");
-        copy_into(diskgroupinfo->diskgroup.name, value->name());
-        POPEXT_LOG(LOG_TRACE, fn, "diskgroup.name = " << value->name());
-        copy_into(diskgroupinfo->diskgroup.id, value->objId());
-        POPEXT_LOG(LOG_TRACE, fn, "diskgroup.id = " << value->objId());
+        copy_traced(diskgroupinfo->diskgroup.name, value->name(), fn, "diskgroup.name = ");
+        copy_traced(diskgroupinfo->diskgroup.id, value->objId(), fn, "diskgroup.id = ");
         diskgroupinfo->type = value->type();
-        diskgroupinfo->total_capacity = value->size();
-        POPEXT_LOG(LOG_TRACE, fn, "diskgroupinfo.total_capacity = " << diskgroupinfo->total_capacity);
+        store_traced(diskgroupinfo->total_capacity, value->size(), fn, "diskgroupinfo.total_capacity = ");
         extract_properties(value->properties(), kDiskGroupFields, true, *diskgroupinfo, fn, "diskgroup");
         return 0;
     }, __LINE__);
@@ -402,36 +413,25 @@ int ovral_extract_diskgroupinfo(const DS::DiskGroupInfo* value, ovra_diskgroupin
         if (!value) return report_nil_value(fn, "DiskGroupInfo");
         ovra_diskgroup_t& key = diskgroupinfo->diskgroup;
         const DS::DiskGroup* group = value->group();
-        if (!key.name[0]) {
-            copy_into(key.name, value->name());
-            POPEXT_LOG(LOG_TRACE, fn, "diskgroup.name = " << value->name());
-        }
-        if (!key.id[0]) {
-            copy_into(key.id, value->id());
-            POPEXT_LOG(LOG_TRACE, fn, "diskgroup.id = " << value->id());
-        }
-        if (!key.master_server[0] && value->master_server()) {
-            copy_into(key.master_server, value->master_server());
-            POPEXT_LOG(LOG_TRACE, fn, "diskgroup.master_server = " << value->master_server());
-        }
-        if (!key.server_type[0] && value->servertype()) {
-            copy_into(key.server_type, value->servertype());
-            POPEXT_LOG(LOG_TRACE, fn, "diskgroup.server_type = " << value->servertype());
-        }
+        if (!key.name[0]) copy_traced(key.name, value->name(), fn, "diskgroup.name = ");
+        if (!key.id[0]) copy_traced(key.id, value->id(), fn, "diskgroup.id = ");
+        // a null master or type leaves the field without a trace
+        if (!key.master_server[0] && value->master_server())
+            copy_traced(key.master_server, value->master_server(), fn, "diskgroup.master_server = ");
+        if (!key.server_type[0] && value->servertype())
+            copy_traced(key.server_type, value->servertype(), fn, "diskgroup.server_type = ");
         if (group) diskgroupinfo->type = group->type();
-        diskgroupinfo->total_capacity = value->capacity();
-        POPEXT_LOG(LOG_TRACE, fn, "diskgroupinfo.total_capacity = " << diskgroupinfo->total_capacity);
-        diskgroupinfo->used_space = value->used();
-        POPEXT_LOG(LOG_TRACE, fn, "diskgroupinfo.used_space = " << diskgroupinfo->used_space);
+        store_traced(diskgroupinfo->total_capacity, value->capacity(), fn, "diskgroupinfo.total_capacity = ");
+        store_traced(diskgroupinfo->used_space, value->used(), fn, "diskgroupinfo.used_space = ");
         if (group)
             extract_properties(group->properties(), kDiskGroupFields, false, *diskgroupinfo, fn,
                                "diskgroupinfo.diskgroup");
-        diskgroupinfo->num_diskvolumes = count_of(value->volumes().length());
-        POPEXT_LOG(LOG_TRACE, fn, "diskgroupinfo.num_diskvolumes = " << diskgroupinfo->num_diskvolumes);
-        diskgroupinfo->num_disks = count_of(value->disks().length());
-        POPEXT_LOG(LOG_TRACE, fn, "diskgroupinfo.num_disks = " << diskgroupinfo->num_disks);
-        diskgroupinfo->num_stservers = count_of(value->hosts().length());
-        POPEXT_LOG(LOG_TRACE, fn, "diskgroupinfo.num_stservers = " << diskgroupinfo->num_stservers);
+        store_traced(diskgroupinfo->num_diskvolumes, count_of(value->volumes().length()), fn,
+                     "diskgroupinfo.num_diskvolumes = ");
+        store_traced(diskgroupinfo->num_disks, count_of(value->disks().length()), fn,
+                     "diskgroupinfo.num_disks = ");
+        store_traced(diskgroupinfo->num_stservers, count_of(value->hosts().length()), fn,
+                     "diskgroupinfo.num_stservers = ");
         // Without its group the record lacks type, state and the other
         // properties: the caller hears of it.
         if (!group) return report_nil_value(fn, "DiskGroupInfo.group");
@@ -447,12 +447,9 @@ int ovral_extract_diskvolume(const DS::DiskVolume* value, ovra_diskvolumeinfo_t*
     return framed(fn, [&]() -> int {
         if (!diskvolumeinfo) return refuse_null_argument(fn, "diskvolumeinfo");
         if (!value) return report_nil_value(fn, "DiskVolume");
-        copy_into(diskvolumeinfo->diskvolume.name, value->name());
-        POPEXT_LOG(LOG_TRACE, fn, "diskvolume.name = " << value->name());
-        copy_into(diskvolumeinfo->diskvolume.id, value->objId());
-        POPEXT_LOG(LOG_TRACE, fn, "diskvolume.id = " << value->objId());
-        diskvolumeinfo->total_capacity = value->size();
-        POPEXT_LOG(LOG_TRACE, fn, "diskvolumeinfo.total_capacity = " << diskvolumeinfo->total_capacity);
+        copy_traced(diskvolumeinfo->diskvolume.name, value->name(), fn, "diskvolume.name = ");
+        copy_traced(diskvolumeinfo->diskvolume.id, value->objId(), fn, "diskvolume.id = ");
+        store_traced(diskvolumeinfo->total_capacity, value->size(), fn, "diskvolumeinfo.total_capacity = ");
         extract_properties(value->properties(), kDiskVolumeFields, true, *diskvolumeinfo, fn, "diskvolume");
         return 0;
     }, __LINE__);
@@ -465,19 +462,13 @@ int ovral_extract_diskvolumeinfo(const DS::DiskVolumeInfo* value, ovra_diskvolum
         if (!value) return report_nil_value(fn, "DiskVolumeInfo");
         ovra_diskvolume_t& key = diskvolumeinfo->diskvolume;
         const DS::DiskVolume* volume = value->volume();
-        if (!key.name[0]) {
-            copy_into(key.name, value->name());
-            POPEXT_LOG(LOG_TRACE, fn, "diskvolume.name = " << value->name());
-        }
-        if (!key.id[0] && volume) {
-            copy_into(key.id, volume->objId());
-            POPEXT_LOG(LOG_TRACE, fn, "diskvolume.id = " << volume->objId());
-        }
-        diskvolumeinfo->total_capacity = value->capacity();
-        POPEXT_LOG(LOG_TRACE, fn, "diskvolumeinfo.total_capacity = " << diskvolumeinfo->total_capacity);
-        diskvolumeinfo->free_space =
-            clamped_difference(value->capacity(), value->used(), fn, "diskvolumeinfo.free_space");
-        POPEXT_LOG(LOG_TRACE, fn, "diskvolumeinfo.free_space = " << diskvolumeinfo->free_space);
+        if (!key.name[0]) copy_traced(key.name, value->name(), fn, "diskvolume.name = ");
+        if (!key.id[0] && volume) copy_traced(key.id, volume->objId(), fn, "diskvolume.id = ");
+        store_traced(diskvolumeinfo->total_capacity, value->capacity(), fn,
+                     "diskvolumeinfo.total_capacity = ");
+        store_traced(diskvolumeinfo->free_space,
+                     clamped_difference(value->capacity(), value->used(), fn, "diskvolumeinfo.free_space"), fn,
+                     "diskvolumeinfo.free_space = ");
         if (!volume) return report_nil_value(fn, "DiskVolumeInfo.volume");
         extract_properties(volume->properties(), kDiskVolumeFields, false, *diskvolumeinfo, fn, "diskvolume");
         return 0;
@@ -552,14 +543,10 @@ int ovral_extract_storageserver(const DS::StorageServer* value, ovra_storageserv
     return framed(fn, [&]() -> int {
         if (!stserver) return refuse_null_argument(fn, "stserver");
         if (!value) return report_nil_value(fn, "StorageServer");
-        copy_into(stserver->name, value->name());
-        POPEXT_LOG(LOG_TRACE, fn, "stserver.name = " << value->name());
-        copy_into(stserver->id, value->objId());
-        POPEXT_LOG(LOG_TRACE, fn, "stserver.id = " << value->objId());
-        copy_into(stserver->server_type, value->servertype());
-        POPEXT_LOG(LOG_TRACE, fn, "stserver.server_type = " << value->servertype());
-        stserver->storage_type = value->type();
-        POPEXT_LOG(LOG_TRACE, fn, "stserver.storage_type = " << stserver->storage_type);
+        copy_traced(stserver->name, value->name(), fn, "stserver.name = ");
+        copy_traced(stserver->id, value->objId(), fn, "stserver.id = ");
+        copy_traced(stserver->server_type, value->servertype(), fn, "stserver.server_type = ");
+        store_traced(stserver->storage_type, value->type(), fn, "stserver.storage_type = ");
         extract_properties(value->properties(), kStorageServerFields, true, *stserver, fn, "storageserver");
         return 0;
     }, __LINE__);
@@ -675,10 +662,8 @@ int ovral_extract_enclosure(const DS::Enclosure* value, ovra_enclosure_t* enclos
     return framed(fn, [&]() -> int {
         if (!enclosure) return refuse_null_argument(fn, "enclosure");
         if (!value) return report_nil_value(fn, "Enclosure");
-        copy_into(enclosure->name, value->name());
-        POPEXT_LOG(LOG_TRACE, fn, "enclosure.name = " << value->name());
-        copy_into(enclosure->id, value->objId());
-        POPEXT_LOG(LOG_TRACE, fn, "enclosure.id = " << value->objId());
+        copy_traced(enclosure->name, value->name(), fn, "enclosure.name = ");
+        copy_traced(enclosure->id, value->objId(), fn, "enclosure.id = ");
         extract_properties(value->properties(), kEnclosureFields, true, *enclosure, fn, "enclosure");
         return 0;
     }, __LINE__);
@@ -690,19 +675,16 @@ int ovral_extract_enclosureinfo(const DS::EnclosureInfo* value, ovra_enclosurein
         if (!enclosureinfo) return refuse_null_argument(fn, "enclosureinfo");
         if (!value) return report_nil_value(fn, "EnclosureInfo");
         ovra_enclosure_t& enclosure = enclosureinfo->enclosure;
-        copy_into(enclosure.name, value->name());
-        POPEXT_LOG(LOG_TRACE, fn, "enclosure.name = " << value->name());
-        copy_into(enclosure.id, value->id());
-        POPEXT_LOG(LOG_TRACE, fn, "enclosure.id = " << value->id());
-        copy_into(enclosure.server_type, value->servertype());
-        POPEXT_LOG(LOG_TRACE, fn, "enclosure.server_type = " << value->servertype());
-        enclosureinfo->storage_capacity = value->capacity();
-        POPEXT_LOG(LOG_TRACE, fn, "enclosureinfo.storage_capacity = " << enclosureinfo->storage_capacity);
+        copy_traced(enclosure.name, value->name(), fn, "enclosure.name = ");
+        copy_traced(enclosure.id, value->id(), fn, "enclosure.id = ");
+        copy_traced(enclosure.server_type, value->servertype(), fn, "enclosure.server_type = ");
+        store_traced(enclosureinfo->storage_capacity, value->capacity(), fn,
+                     "enclosureinfo.storage_capacity = ");
         extract_properties(value->properties(), kEnclosureInfoFields, true, *enclosureinfo, fn, "enclosureinfo");
-        enclosureinfo->num_disks = count_of(value->disks().length());
-        POPEXT_LOG(LOG_TRACE, fn, "enclosureinfo.num_disks = " << enclosureinfo->num_disks);
-        enclosureinfo->num_stservers = count_of(value->hosts().length());
-        POPEXT_LOG(LOG_TRACE, fn, "enclosureinfo.num_stservers = " << enclosureinfo->num_stservers);
+        store_traced(enclosureinfo->num_disks, count_of(value->disks().length()), fn,
+                     "enclosureinfo.num_disks = ");
+        store_traced(enclosureinfo->num_stservers, count_of(value->hosts().length()), fn,
+                     "enclosureinfo.num_stservers = ");
         return 0;
     }, __LINE__);
 }
@@ -712,10 +694,8 @@ int ovral_extract_disk(const DS::Disk* value, ovra_disk_t* disk) {
     return framed(fn, [&]() -> int {
         if (!disk) return refuse_null_argument(fn, "disk");
         if (!value) return report_nil_value(fn, "Disk");
-        copy_into(disk->name, value->name());
-        POPEXT_LOG(LOG_TRACE, fn, "disk.name = " << value->name());
-        copy_into(disk->id, value->objId());
-        POPEXT_LOG(LOG_TRACE, fn, "disk.id = " << value->objId());
+        copy_traced(disk->name, value->name(), fn, "disk.name = ");
+        copy_traced(disk->id, value->objId(), fn, "disk.id = ");
         const bool used = value->used();
         disk->availability = used ? OVRA_NOT_AVAILABLE : OVRA_AVAILABLE;
         POPEXT_LOG(LOG_TRACE, fn, "diskinfo.availability = !" << (used ? 1 : 0));

@@ -10,6 +10,8 @@ struct DiskGroupKind {
     static DS::DiskGroupInfo* make() { return ovratest::makeDiskGroupInfo(nullptr)._retn(); }
     static constexpr auto single = ovra_removeref_diskgroupinfo;
     static constexpr auto list = ovra_removeref_diskgroupinfo_list;
+    static constexpr const char* single_function = "ovra_removeref_diskgroupinfo";
+    static constexpr const char* list_function = "ovra_removeref_diskgroupinfo_list";
     static constexpr const char* record_name = "diskgroupinfo";
     static constexpr const char* array_name = "diskgroups";
     static constexpr const char* count_name = "num_diskgroups";
@@ -19,6 +21,8 @@ struct DiskVolumeKind {
     static DS::DiskVolumeInfo* make() { return ovratest::makeDiskVolumeInfo(nullptr)._retn(); }
     static constexpr auto single = ovra_removeref_diskvolumeinfo;
     static constexpr auto list = ovra_removeref_diskvolumeinfo_list;
+    static constexpr const char* single_function = "ovra_removeref_diskvolumeinfo";
+    static constexpr const char* list_function = "ovra_removeref_diskvolumeinfo_list";
     static constexpr const char* record_name = "diskvolumeinfo";
     static constexpr const char* array_name = "diskvolumes";
     static constexpr const char* count_name = "num_diskvolumes";
@@ -28,6 +32,8 @@ struct StorageServerKind {
     static DS::StorageServerInfo* make() { return ovratest::makeStorageServerInfo(nullptr)._retn(); }
     static constexpr auto single = ovra_removeref_storageserver;
     static constexpr auto list = ovra_removeref_storageserver_list;
+    static constexpr const char* single_function = "ovra_removeref_storageserver";
+    static constexpr const char* list_function = "ovra_removeref_storageserver_list";
     static constexpr const char* record_name = "stserverinfo";
     static constexpr const char* array_name = "stserverinfo";
     static constexpr const char* count_name = "num_stservers";
@@ -37,6 +43,8 @@ struct EnclosureKind {
     static DS::EnclosureInfo* make() { return ovratest::makeEnclosureInfo(nullptr)._retn(); }
     static constexpr auto single = ovra_removeref_enclosureinfo;
     static constexpr auto list = ovra_removeref_enclosureinfo_list;
+    static constexpr const char* single_function = "ovra_removeref_enclosureinfo";
+    static constexpr const char* list_function = "ovra_removeref_enclosureinfo_list";
     static constexpr const char* record_name = "enclosureinfo";
     static constexpr const char* array_name = "enclosures";
     static constexpr const char* count_name = "num_enclosures";
@@ -46,6 +54,8 @@ struct MountPointKind {
     static DS::MountPoint* make() { return ovratest::makeMountPoint("/mnt")._retn(); }
     static constexpr auto single = ovra_removeref_mountpoint;
     static constexpr auto list = ovra_removeref_mountpoint_list;
+    static constexpr const char* single_function = "ovra_removeref_mountpoint";
+    static constexpr const char* list_function = "ovra_removeref_mountpoint_list";
     static constexpr const char* record_name = "mountpoint";
     static constexpr const char* array_name = "mountpoints";
     static constexpr const char* count_name = "num_mountpoints";
@@ -102,6 +112,7 @@ TYPED_TEST(RemoveRef, NullRecord) {
     const LogLine& l = this->lines()[0];
     EXPECT_EQ(OVRA_LOG_ERROR, l.level);
     EXPECT_EQ(std::string("Input argument '") + TypeParam::record_name + "' is NULL", l.message);
+    EXPECT_EQ(TypeParam::single_function, l.function);
     EXPECT_EQ("ovralib_removeref", l.file);
 }
 
@@ -141,6 +152,10 @@ TYPED_TEST(RemoveRef, ListCountsAndBadArguments) {
         std::string("Input argument '") + TypeParam::array_name + "' is NULL"};
     EXPECT_EQ(expected, this->messages(OVRA_LOG_ERROR));
     EXPECT_EQ(2u, this->lines().size());
+    for (const LogLine& l : this->lines()) {
+        EXPECT_EQ(TypeParam::list_function, l.function);
+        EXPECT_EQ("ovralib_removeref", l.file);
+    }
 
     EXPECT_EQ(2u, value->_refcount_value());
     EXPECT_EQ(0, TypeParam::list(&record, 1));
