@@ -136,8 +136,10 @@ TEST_F(StorageServerRecords, InfoPassesOnFailureOfItsFirstStep) {
         clear_log();
         DS::StorageServer_var host = new UnreadableServer(c.corba);
         ovra_storageserverinfo_t record = cleared<ovra_storageserverinfo_t>();
+        record.object_ref = reinterpret_cast<void*>(0x20);
         EXPECT_EQ(c.status, ovral_extract_storageserverinfo(makeStorageServerInfo(host), &record));
         EXPECT_EQ(9, record.property_flags);
+        EXPECT_EQ(reinterpret_cast<void*>(0x20), record.object_ref);  // even on failure
         std::vector<LogLine> exceptions;
         for (const LogLine& l : lines())
             if (l.level == OVRA_LOG_EXCEPTION) exceptions.push_back(l);
