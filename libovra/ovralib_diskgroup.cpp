@@ -42,10 +42,8 @@ int get_group_list(const Operation& op, const GroupListCall& call,
     return op.guarded([&]() -> int {
         DiskServiceMgr_var ovra;
         if (int rc = op.connect(ovra)) return rc;
-        DiskService::StorageServerSeq_var servers = new DiskService::StorageServerSeq;
-        if (int rc = op.populated("StorageServerSeq",
-                                  ovral_populate_stslist(stservers, num_stservers, servers.operator->())))
-            return rc;
+        DiskService::StorageServerSeq_var servers;
+        if (int rc = op.populate_stslist(stservers, num_stservers, servers)) return rc;
         CORBA::Long mode;
         if (int rc = op.db_mode(dbmode, mode)) return rc;
         op.trace_call(call.op);
@@ -74,9 +72,11 @@ int call_by_label(const Operation& op, const char* master_server, const char* st
     const char* type_filter = (server_type && *server_type) ? server_type : "";
     DiskServiceMgr_var ovra;
     if (int rc = op.connect(ovra)) return rc;
-    op.log(LOG_TRACE, Msg() << "master_server = " << master_server);
-    op.log(LOG_TRACE, Msg() << "storage_unit_label = " << storage_unit_label);
-    op.log(LOG_TRACE, Msg() << "server_type = " << type_filter);
+    if (logging()) {
+        op.log(LOG_TRACE, Msg() << "master_server = " << master_server);
+        op.log(LOG_TRACE, Msg() << "storage_unit_label = " << storage_unit_label);
+        op.log(LOG_TRACE, Msg() << "server_type = " << type_filter);
+    }
     op.trace_call(kByLabelOp);
     result = ovra->getDiskGroupInfoListByStorageUnitLabel(master_server, storage_unit_label,
                                                           type_filter, option, "");
@@ -150,7 +150,7 @@ struct LsuBlock {
 template <size_t N>
 void copy_traced(const Operation& op, char (&field)[N], const char* label, const char* value) {
     L_strlcpy(field, or_empty(value), N);
-    op.log(LOG_TRACE, Msg() << label << or_empty(value));
+    if (logging()) op.log(LOG_TRACE, Msg() << label << or_empty(value));
 }
 
 // ---------------------------------------------------------------------------
@@ -199,10 +199,16 @@ constexpr Operation kImport("ovra_import_diskgroup", kUnitDiskGroup);
 constexpr Operation kMerge("ovra_merge_diskgroups", kUnitDiskGroup);
 constexpr Operation kDelete("ovra_delete_diskgroup", kUnitDiskGroup);
 
-// A DiskGroup built from the caller's key record; the status of populate.
-int populate_group(const Operation& op, const ovra_diskgroup_t* record, DiskService::DiskGroup_var& group) {
-    group = new_diskgroup();
-    return op.populated("DiskGroup", ovral_populate_diskgroup(record, group.in()));
+// Steps 7 to 10 of an audited change answered with a DiskGroup: the nil
+// check, audit rule A and the single record (zero-filled first when
+// `cleared`); `name` is read after the extraction.
+int audited_change(const Operation& op, const char* remote_op, DiskService::DiskGroup* result,
+                   ovra_diskgroupinfo_t* record, const char* name, bool cleared = false) {
+    if (int rc = op.nil_result(result, remote_op, "DiskGroup")) return rc;
+    CORBA::Long audit = audit_number(result->properties());
+    if (cleared) std::memset(record, 0, sizeof *record);
+    op.extracted(ovral_extract_diskgroup(result, record), "diskgroupinfo", name);
+    return audit_rule_a(audit);
 }
 
 // ---------------------------------------------------------------------------
@@ -220,13 +226,9 @@ int change_membership(const Operation& op, const char* remote_op, const char* re
         DiskServiceMgr_var ovra;
         if (int rc = op.connect(ovra)) return rc;
         DiskService::DiskGroup_var group;
-        if (int rc = populate_group(op, diskgroup, group)) return rc;
-        DiskService::StorageServerSeq_var servers = new DiskService::StorageServerSeq;
-        int populated = ovral_populate_stslist(stserver, 1, servers.operator->());
-        // element 0 is what is sent: an empty sequence is a failed populate
-        if (populated == 0 && (servers->length() < 1 || !servers[0].in()))
-            populated = OVRA_E_OBJECT_NOT_CREATED;
-        if (int rc = op.populated("StorageServer", populated)) return rc;
+        if (int rc = op.populate_diskgroup(diskgroup, group)) return rc;
+        DiskService::StorageServerSeq_var servers;
+        if (int rc = op.populate_stserver(stserver, servers)) return rc;
         add_audit_reason(group->properties(), reason);
         op.trace_call(remote_op);
         CORBA::Long answer = invoke(ovra, group.in(), servers[0].in());
@@ -257,7 +259,7 @@ int update_attribute(const Operation& op, const ovra_diskgroup_t* diskgroup, int
         CORBA::Long mode;
         if (int rc = op.db_mode(dbmode, mode)) return rc;
         DiskService::DiskGroup_var group;
-        if (int rc = populate_group(op, diskgroup, group)) return rc;
+        if (int rc = op.populate_diskgroup(diskgroup, group)) return rc;
         if (name) DiskServiceHelper::addProperty(group->properties(), name, value.c_str());
         add_audit_reason(group->properties(), reason);
         CORBA::Long audit;
@@ -381,7 +383,7 @@ int ovra_get_diskgroupinfo_list_by_storage_unit_label(const char* master_server,
             return OVRA_E_OBJECT_NOT_CREATED;
         }
         for (CORBA::ULong i = 0; i < length; ++i) {
-            op.log(LOG_TRACE, Msg() << kByLabelCount << length);
+            if (logging()) op.log(LOG_TRACE, Msg() << kByLabelCount << length);
             ovra_diskgroupinfo_t& entry = pending.block[i];
             DiskService::DiskGroupInfo* info = result[i].in();
             std::memset(&entry, 0, sizeof entry);
@@ -413,7 +415,7 @@ int ovra_get_QPT_LSU_list_by_storage_unit_label(const char* master_server, const
         LsuBlock lsu;
         size_t count = 0;
         for (CORBA::ULong g = 0; g < length; ++g) {
-            op.log(LOG_TRACE, Msg() << kByLabelCount << length);
+            if (logging()) op.log(LOG_TRACE, Msg() << kByLabelCount << length);
             DiskService::DiskGroupInfo* info = result[g].in();
             if (!info) {
                 op.log(LOG_WARNING, Msg() << "Failed to extract diskgroupinfo #" << g);
@@ -475,7 +477,7 @@ int ovra_get_diskgroupinfo(const ovra_diskgroup_t* diskgroup, int dbmode, ovra_d
         DiskServiceMgr_var ovra;
         if (int rc = op.connect(ovra)) return rc;
         DiskService::DiskGroup_var group;
-        if (int rc = populate_group(op, diskgroup, group)) return rc;
+        if (int rc = op.populate_diskgroup(diskgroup, group)) return rc;
         CORBA::Long mode;
         if (int rc = op.db_mode(dbmode, mode)) return rc;
         op.trace_call("getDiskGroupInfo");
@@ -549,12 +551,10 @@ int ovra_create_diskgroup(const ovra_diskgroup_t* diskgroup, const ovra_storages
     return op.guarded([&]() -> int {
         DiskServiceMgr_var ovra;
         if (int rc = op.connect(ovra)) return rc;
-        DiskService::StorageServerSeq_var servers = new DiskService::StorageServerSeq;
-        if (int rc = op.populated("StorageServerSeq",
-                                  ovral_populate_stslist(stservers, num_stservers, servers.operator->())))
-            return rc;
+        DiskService::StorageServerSeq_var servers;
+        if (int rc = op.populate_stslist(stservers, num_stservers, servers)) return rc;
         DiskService::DiskGroup_var group;
-        if (int rc = populate_group(op, diskgroup, group)) return rc;
+        if (int rc = op.populate_diskgroup(diskgroup, group)) return rc;
         CORBA::Long mode;
         if (int rc = op.db_mode(dbmode, mode)) return rc;
         add_audit_reason(group->properties(), reason);
@@ -563,10 +563,7 @@ int ovra_create_diskgroup(const ovra_diskgroup_t* diskgroup, const ovra_storages
         no_disks.length(0);
         op.trace_call("createDiskGroup");
         DiskService::DiskGroup_var result = ovra->createDiskGroup(group.in(), servers.in(), no_disks, mode);
-        if (int rc = op.nil_result(result.in(), "createDiskGroup", "DiskGroup")) return rc;
-        CORBA::Long audit = audit_number(result->properties());
-        op.extracted(ovral_extract_diskgroup(result.in(), diskgroupinfo), "diskgroupinfo", diskgroup->name);
-        return audit_rule_a(audit);
+        return audited_change(op, "createDiskGroup", result.in(), diskgroupinfo, diskgroup->name);
     });
 }
 
@@ -581,11 +578,9 @@ int ovra_import_diskgroup(const ovra_diskgroup_t* diskgroup, const ovra_storages
         DiskServiceMgr_var ovra;
         if (int rc = op.connect(ovra)) return rc;
         DiskService::DiskGroup_var group;
-        if (int rc = populate_group(op, diskgroup, group)) return rc;
-        DiskService::StorageServerSeq_var servers = new DiskService::StorageServerSeq;
-        if (int rc = op.populated("StorageServerSeq",
-                                  ovral_populate_stslist(stservers, num_stservers, servers.operator->())))
-            return rc;
+        if (int rc = op.populate_diskgroup(diskgroup, group)) return rc;
+        DiskService::StorageServerSeq_var servers;
+        if (int rc = op.populate_stslist(stservers, num_stservers, servers)) return rc;
         op.trace_call("importDiskGroup");
         DiskService::DiskGroup_var result = ovra->importDiskGroup(group.in(), servers.in());
         if (int rc = op.nil_result(result.in(), "importDiskGroup", "DiskGroup")) return rc;
@@ -605,19 +600,15 @@ int ovra_merge_diskgroups(const ovra_diskgroup_t* primary_diskgroup, const ovra_
         DiskServiceMgr_var ovra;
         if (int rc = op.connect(ovra)) return rc;
         DiskService::DiskGroup_var primary, secondary;
-        if (int rc = populate_group(op, primary_diskgroup, primary)) return rc;
-        if (int rc = populate_group(op, secondary_diskgroup, secondary)) return rc;
+        if (int rc = op.populate_diskgroup(primary_diskgroup, primary)) return rc;
+        if (int rc = op.populate_diskgroup(secondary_diskgroup, secondary)) return rc;
         DiskService::PropertySeq no_properties;
         no_properties.length(0);
         add_audit_reason(primary->properties(), reason);
         op.trace_call("mergeDiskGroups");
         DiskService::DiskGroup_var result = ovra->mergeDiskGroups(primary.in(), secondary.in(), no_properties);
-        if (int rc = op.nil_result(result.in(), "mergeDiskGroups", "DiskGroup")) return rc;
-        CORBA::Long audit = audit_number(result->properties());
-        std::memset(diskgroupinfo, 0, sizeof *diskgroupinfo);
-        op.extracted(ovral_extract_diskgroup(result.in(), diskgroupinfo), "diskgroupinfo",
-                     primary_diskgroup->name);
-        return audit_rule_a(audit);
+        // the whole record is cleared, its held object dropped without a release
+        return audited_change(op, "mergeDiskGroups", result.in(), diskgroupinfo, primary_diskgroup->name, true);
     });
 }
 
@@ -630,17 +621,13 @@ int ovra_delete_diskgroup(const ovra_diskgroup_t* diskgroup, int dbmode, ovra_di
         DiskServiceMgr_var ovra;
         if (int rc = op.connect(ovra)) return rc;
         DiskService::DiskGroup_var group;
-        if (int rc = populate_group(op, diskgroup, group)) return rc;
+        if (int rc = op.populate_diskgroup(diskgroup, group)) return rc;
         CORBA::Long mode;
         if (int rc = op.db_mode(dbmode, mode)) return rc;
         add_audit_reason(group->properties(), reason);
         op.trace_call("deleteDiskGroup");
         DiskService::DiskGroup_var result = ovra->deleteDiskGroup(group.in(), mode);
-        if (int rc = op.nil_result(result.in(), "deleteDiskGroup", "DiskGroup")) return rc;
-        CORBA::Long audit = audit_number(result->properties());
-        op.extracted(ovral_extract_diskgroup(result.in(), diskgroupinfo), "diskgroupinfo",
-                     diskgroupinfo->diskgroup.name);
-        return audit_rule_a(audit);
+        return audited_change(op, "deleteDiskGroup", result.in(), diskgroupinfo, diskgroupinfo->diskgroup.name);
     });
 }
 
@@ -680,7 +667,7 @@ int ovra_update_diskgroup(const ovra_diskgroupinfo_t* diskgroupinfo_in, const un
         DiskServiceMgr_var ovra;
         if (int rc = op.connect(ovra)) return rc;
         DiskService::DiskGroup_var group;
-        if (int rc = populate_group(op, &diskgroupinfo_in->diskgroup, group)) return rc;
+        if (int rc = op.populate_diskgroup(&diskgroupinfo_in->diskgroup, group)) return rc;
         CORBA::Long mode;
         if (int rc = op.db_mode(dbmode, mode)) return rc;
         DiskService::PropertySeq& properties = group->properties();
@@ -698,11 +685,8 @@ int ovra_update_diskgroup(const ovra_diskgroupinfo_t* diskgroupinfo_in, const un
         add_audit_reason(properties, reason);
         op.trace_call("updateDiskGroup");
         DiskService::DiskGroup_var result = ovra->updateDiskGroup(group.in(), mode);
-        if (int rc = op.nil_result(result.in(), "updateDiskGroup", "DiskGroup")) return rc;
-        CORBA::Long audit = audit_number(result->properties());
-        op.extracted(ovral_extract_diskgroup(result.in(), diskgroupinfo_out), "diskgroupinfo",
-                     diskgroupinfo_in->diskgroup.name);
-        return audit_rule_a(audit);
+        return audited_change(op, "updateDiskGroup", result.in(), diskgroupinfo_out,
+                              diskgroupinfo_in->diskgroup.name);
     });
 }
 
@@ -723,16 +707,13 @@ int ovra_update_diskgroup_state(const ovra_diskgroup_t* diskgroup, int state, in
         DiskServiceMgr_var ovra;
         if (int rc = op.connect(ovra)) return rc;
         DiskService::DiskGroup_var group;
-        if (int rc = populate_group(op, diskgroup, group)) return rc;
+        if (int rc = op.populate_diskgroup(diskgroup, group)) return rc;
         CORBA::Long mode;
         if (int rc = op.db_mode(dbmode, mode)) return rc;
         add_audit_reason(group->properties(), reason);
         op.trace_call("updateDiskGroupState");
         DiskService::DiskGroup_var result = ovra->updateDiskGroupState(group.in(), mode, server_state);
-        if (int rc = op.nil_result(result.in(), "updateDiskGroupState", "DiskGroup")) return rc;
-        CORBA::Long audit = audit_number(result->properties());
-        op.extracted(ovral_extract_diskgroup(result.in(), diskgroupinfo), "diskgroupinfo", diskgroup->name);
-        return audit_rule_a(audit);
+        return audited_change(op, "updateDiskGroupState", result.in(), diskgroupinfo, diskgroup->name);
     });
 }
 

@@ -1,5 +1,6 @@
 // Out-of-line pieces of the exported operation frame.
 #include "ovralib_operation.h"
+#include "ovralib_popext.h"
 
 namespace ovralib {
 
@@ -12,6 +13,27 @@ CORBA::Long audit_number(const DiskService::PropertySeq& properties) {
 
 void add_audit_reason(DiskService::PropertySeq& properties, const char* reason) {
     if (reason) DiskServiceHelper::addProperty(properties, kAuditReasonProperty, reason);
+}
+
+int Operation::populate_stslist(const ovra_storageserver_t* stservers, int num_stservers,
+                                DiskService::StorageServerSeq_var& servers, int line) const {
+    servers = new DiskService::StorageServerSeq;
+    return populated("StorageServerSeq", ovral_populate_stslist(stservers, num_stservers, servers.operator->()),
+                     line);
+}
+
+int Operation::populate_stserver(const ovra_storageserver_t* stserver, DiskService::StorageServerSeq_var& servers,
+                                 int line) const {
+    servers = new DiskService::StorageServerSeq;
+    int status = ovral_populate_stslist(stserver, 1, servers.operator->());
+    if (status == 0 && (servers->length() < 1 || !servers[0].in())) status = OVRA_E_OBJECT_NOT_CREATED;
+    return populated("StorageServer", status, line);
+}
+
+int Operation::populate_diskgroup(const ovra_diskgroup_t* diskgroup, DiskService::DiskGroup_var& group,
+                                  int line) const {
+    group = new_diskgroup();
+    return populated("DiskGroup", ovral_populate_diskgroup(diskgroup, group.in()), line);
 }
 
 namespace {

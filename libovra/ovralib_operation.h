@@ -177,6 +177,19 @@ public:
         return status;
     }
 
+    // Step 3 for a caller's array of storage servers: a new, empty
+    // StorageServerSeq filled by ovral_populate_stslist.
+    int populate_stslist(const ovra_storageserver_t* stservers, int num_stservers,
+                         DiskService::StorageServerSeq_var& servers, int line = __builtin_LINE()) const;
+    // Step 3 for one storage server: the one-element sequence whose element
+    // 0 is what is sent; an empty one is a failed populate.
+    int populate_stserver(const ovra_storageserver_t* stserver, DiskService::StorageServerSeq_var& servers,
+                          int line = __builtin_LINE()) const;
+    // Step 3 for a disk group key record: a new DiskGroup filled by
+    // ovral_populate_diskgroup.
+    int populate_diskgroup(const ovra_diskgroup_t* diskgroup, DiskService::DiskGroup_var& group,
+                           int line = __builtin_LINE()) const;
+
     // Step 4: the caller's database mode into `converted`.
     int db_mode(int dbmode, CORBA::Long& converted, int line = __builtin_LINE()) const {
         int status = ovralibp_db_mode(dbmode, &converted);
@@ -187,7 +200,7 @@ public:
 
     // Step 6: "Calling ovra-><op>()" (or the note given after the name).
     void trace_call(const char* op, const char* note = "", int line = __builtin_LINE()) const {
-        log(LOG_TRACE, Msg() << "Calling ovra->" << op << "(" << note << ")", line);
+        if (logging()) log(LOG_TRACE, Msg() << "Calling ovra->" << op << "(" << note << ")", line);
     }
 
     // Step 7: "<op> returned NULL <Type>" and OVRA_E_NULL_RESULT for nil.
@@ -216,12 +229,13 @@ public:
     // slot held and stores `result` with one added reference.
     template <class T>
     void hold(void*& slot, T* result, const char* type, int line = __builtin_LINE()) const {
+        const bool tracing = logging();
         if (slot) {
-            log(LOG_TRACE, Msg() << "Found older " << type << " object reference, removing it", line);
+            if (tracing) log(LOG_TRACE, Msg() << "Found older " << type << " object reference, removing it", line);
             held_object<T>(slot)->_remove_ref();
             slot = nullptr;
         }
-        log(LOG_TRACE, Msg() << "Storing new " << type << " object reference", line);
+        if (tracing) log(LOG_TRACE, Msg() << "Storing new " << type << " object reference", line);
         store_in_slot(slot, result);
     }
 
@@ -244,7 +258,7 @@ public:
                   Extract&& extract, int line = __builtin_LINE()) const {
         const CORBA::ULong length = seq.length();
         *num_avail = static_cast<int>(length);
-        log(LOG_TRACE, Msg() << texts.count_text << length, line);
+        if (logging()) log(LOG_TRACE, Msg() << texts.count_text << length, line);
         const CORBA::ULong limit = capacity < 0 ? 0 : static_cast<CORBA::ULong>(capacity);
         for (CORBA::ULong i = 0; i < length && i < limit; ++i) {
             Entry& entry = entries[i];

@@ -151,6 +151,34 @@ TEST_F(ByLabelTest, NilGroupsVolumesAndHostsDoNotCrash) {
     EXPECT_STREQ("", lsus[2].storage_server_name);
 }
 
+TEST_F(ByLabelTest, WithoutALoggerTheRecordsAreFilledAlike) {
+    // trace lines are skipped while nobody listens; the copies they sit beside are not
+    ovralib_set_logger(nullptr, "C");
+    answer({groupInfoWithVolumes("g0", 2, {"ss1"}), groupInfoWithVolumes("g1", 1, {"ss2"})}, 2);
+    ASSERT_EQ(0, getLsus());
+    ASSERT_EQ(3, numLsus);
+    EXPECT_STREQ("g0-vol1", lsus[1].lsu_name);
+    EXPECT_STREQ("ss2", lsus[2].storage_server_name);
+    EXPECT_STREQ("g1", lsus[2].disk_group);
+    EXPECT_STREQ("Pellumont", lsus[2].server_type);
+    EXPECT_STREQ("master1", lsus[2].master_server);
+    ASSERT_EQ(0, getGroups());
+    ASSERT_EQ(2, numGroups);
+    EXPECT_STREQ("g1", groups[1].diskgroup.name);
+    EXPECT_EQ(1u, refs(groups[1]));
+
+    ovra_diskgroup_t key = keyRecord("g0");
+    ovra_diskgroupinfo_t record{};
+    scriptTimes("getDiskGroupInfo", 2, [] { return answerWith(groupInfo("g0")); });
+    ASSERT_EQ(0, ovra_get_diskgroupinfo(&key, 0, &record));
+    void* first = record.object_ref;
+    ASSERT_EQ(0, ovra_get_diskgroupinfo(&key, 0, &record));
+    EXPECT_NE(first, record.object_ref);
+    EXPECT_EQ(1u, refs(record));
+    ovra_removeref_diskgroupinfo(&record);
+    EXPECT_TRUE(logLines().empty());
+}
+
 TEST_F(ByLabelTest, LongNamesAreCutToTheFieldButTracedWhole) {
     std::string longName(5000, 'v');
     DS::DiskGroupInfo_var info = groupInfoWithVolumes("g0", 1);
