@@ -114,17 +114,43 @@ void fill_from_looked_up_volume(const Operation& op, DiskService::DiskVolumeInfo
     }
 }
 
-// The volume and group of a request, built from a key record.
-struct VolumeAndGroup {
+// A request about the volume a key record names: the connection, the
+// volume and group built from the record, and the converted mode.
+struct KeyedRequest {
+    DiskService::DiskServiceMgr_var ovra;
     DiskService::DiskVolume_var volume;
     DiskService::DiskGroup_var group;
+    CORBA::Long mode = 0;
+
+    int start(const Operation& op, const ovra_diskvolumeinfo_t* key, int dbmode) {
+        if (int rc = op.connect(ovra)) return rc;
+        volume = ovralib::new_diskvolume();
+        if (int rc = op.populated("DiskVolume", ovral_populate_diskvolume(key, volume))) return rc;
+        group = ovralib::new_diskgroup();
+        if (int rc = op.populated("DiskGroup", ovral_populate_diskgroup(&key->diskgroup, group))) return rc;
+        return op.db_mode(dbmode, mode);
+    }
 };
 
-int populate_volume_and_group(const Operation& op, const ovra_diskvolumeinfo_t* key, VolumeAndGroup& out) {
-    out.volume = ovralib::new_diskvolume();
-    if (int rc = op.populated("DiskVolume", ovral_populate_diskvolume(key, out.volume))) return rc;
-    out.group = ovralib::new_diskgroup();
-    return op.populated("DiskGroup", ovral_populate_diskgroup(&key->diskgroup, out.group));
+// The audited changes of a key record (deletion, state change): the reason
+// rides on the volume, and audit rule B is read before the output step.
+template <class Call>
+int audited_volume_change(const Operation& op, const ovra_diskvolumeinfo_t* diskvolume, int dbmode,
+                          ovra_diskvolumeinfo_t* diskvolumeinfo, const char* reason, const char* remote_op,
+                          Call&& call) {
+    if (int rc = op.check_args({not_null(diskvolume, "diskvolume"), not_null(diskvolumeinfo, "diskvolumeinfo")}))
+        return rc;
+    return op.guarded([&]() -> int {
+        KeyedRequest request;
+        if (int rc = request.start(op, diskvolume, dbmode)) return rc;
+        ovralib::add_audit_reason(request.volume->properties(), reason);
+        op.trace_call(remote_op);
+        DiskService::DiskVolume_var result = call(request);
+        if (int rc = op.nil_result(result.in(), remote_op, "DiskVolume")) return rc;
+        CORBA::Long audit = ovralib::audit_number(result->properties());
+        fill_from_changed_volume(op, result, diskvolume, diskvolumeinfo);
+        return ovralib::audit_rule_b(audit);
+    });
 }
 
 }  // namespace
@@ -143,14 +169,11 @@ static int _get_diskvolumeinfo(const ovra_diskvolumeinfo_t* diskvolume, int dbmo
     if (int rc = op.check_args({not_null(diskvolume, "diskvolume"), not_null(diskvolumeinfo, "diskvolumeinfo")}))
         return rc;
     return op.guarded([&]() -> int {
-        DiskService::DiskServiceMgr_var ovra;
-        if (int rc = op.connect(ovra)) return rc;
-        VolumeAndGroup request;
-        if (int rc = populate_volume_and_group(op, diskvolume, request)) return rc;
-        CORBA::Long mode;
-        if (int rc = op.db_mode(dbmode, mode)) return rc;
+        KeyedRequest request;
+        if (int rc = request.start(op, diskvolume, dbmode)) return rc;
         op.trace_call("getDiskVolumeInfo");
-        DiskService::DiskVolumeInfo_var result = ovra->getDiskVolumeInfo(request.volume, request.group, mode);
+        DiskService::DiskVolumeInfo_var result =
+            request.ovra->getDiskVolumeInfo(request.volume, request.group, request.mode);
         if (int rc = op.nil_result(result.in(), "getDiskVolumeInfo", "DiskVolumeInfo")) return rc;
         if (hold)
             ovralib::store_in_slot(diskvolumeinfo->object_ref, result.in());
@@ -426,13 +449,11 @@ static const Operation kGetRep("ovra_get_diskvolume_rep", kUnit);
 static int ovra_get_diskvolume_rep(int kind, const ovra_diskvolumeinfo_t* diskvolumeinfo, int index,
                                    char* repname, int length) {
     const Operation& op = kGetRep;
+    // A negative length would clear far past the caller's buffer; 0 fits
+    // nothing and so receives nothing.
     if (int rc = op.check_args({not_null(diskvolumeinfo, "diskvolumeinfo"), not_null(repname, "repname"),
                                 not_negative(length, "length")}))
         return rc;
-    if (length == 0) {
-        op.log(LOG_ERROR, "Input argument 'length' is too small (0)");
-        return OVRA_E_INVALID_ARGUMENT;
-    }
     return op.guarded([&]() -> int {
         auto* held = op.held<DiskService::DiskVolumeInfo>(diskvolumeinfo->object_ref, "diskvolumeinfo");
         if (!held) return OVRA_E_INVALID_ARGUMENT;
@@ -501,6 +522,23 @@ extern "C" int ovra_set_diskvolume_reptarget(ovra_diskvolumeinfo_t* diskvolumein
 // ---------------------------------------------------------------------------
 // Creation and deletion
 
+// The end both creations share: the mode, an empty disk list (the disk
+// records are never sent), the reason on the group, the call and the
+// output step. No audit result is read.
+static int create_volume(const Operation& op, DiskService::DiskServiceMgr_ptr ovra, DiskService::DiskVolume* volume,
+                         DiskService::DiskGroup* group, int dbmode, const char* reason,
+                         const ovra_diskvolumeinfo_t* input, ovra_diskvolumeinfo_t* output) {
+    CORBA::Long mode;
+    if (int rc = op.db_mode(dbmode, mode)) return rc;
+    DiskService::DiskSeq no_disks;
+    ovralib::add_audit_reason(group->properties(), reason);
+    op.trace_call("createDiskVolume");
+    DiskService::DiskVolume_var result = ovra->createDiskVolume(volume, group, no_disks, mode);
+    if (int rc = op.nil_result(result.in(), "createDiskVolume", "DiskVolume")) return rc;
+    fill_from_changed_volume(op, result, input, output);
+    return 0;
+}
+
 static const Operation kCreateFromInfo("ovra_create_diskvolume_from_diskvolumeinfo", kUnit);
 
 extern "C" int ovra_create_diskvolume_from_diskvolumeinfo(const ovra_diskvolumeinfo_t* diskvolumeinfo_in,
@@ -519,15 +557,7 @@ extern "C" int ovra_create_diskvolume_from_diskvolumeinfo(const ovra_diskvolumei
         DiskService::DiskGroup_var group = ovralib::new_diskgroup();
         if (int rc = op.populated("DiskGroup", ovral_populate_diskgroup(&diskvolumeinfo_in->diskgroup, group)))
             return rc;
-        CORBA::Long mode;
-        if (int rc = op.db_mode(dbmode, mode)) return rc;
-        DiskService::DiskSeq no_disks;
-        ovralib::add_audit_reason(group->properties(), reason);
-        op.trace_call("createDiskVolume");
-        DiskService::DiskVolume_var result = ovra->createDiskVolume(info->volume(), group, no_disks, mode);
-        if (int rc = op.nil_result(result.in(), "createDiskVolume", "DiskVolume")) return rc;
-        fill_from_changed_volume(op, result, diskvolumeinfo_in, diskvolumeinfo);
-        return 0;
+        return create_volume(op, ovra, info->volume(), group, dbmode, reason, diskvolumeinfo_in, diskvolumeinfo);
     });
 }
 
@@ -554,14 +584,7 @@ extern "C" int ovra_create_diskvolume(const ovra_diskvolumeinfo_t* diskvolume, c
         }
         DiskService::DiskGroup_var group = ovralib::new_diskgroup();
         if (int rc = op.populated("DiskGroup", ovral_populate_diskgroup(&diskvolume->diskgroup, group))) return rc;
-        CORBA::Long mode;
-        if (int rc = op.db_mode(dbmode, mode)) return rc;
-        DiskService::DiskSeq no_disks;
-        op.trace_call("createDiskVolume");
-        DiskService::DiskVolume_var result = ovra->createDiskVolume(volume, group, no_disks, mode);
-        if (int rc = op.nil_result(result.in(), "createDiskVolume", "DiskVolume")) return rc;
-        fill_from_changed_volume(op, result, diskvolume, diskvolumeinfo);
-        return 0;
+        return create_volume(op, ovra, volume, group, dbmode, nullptr, diskvolume, diskvolumeinfo);
     });
 }
 
@@ -600,24 +623,10 @@ static const Operation kDelete("ovra_delete_diskvolume", kUnit);
 
 extern "C" int ovra_delete_diskvolume(const ovra_diskvolumeinfo_t* diskvolume, int dbmode,
                                       ovra_diskvolumeinfo_t* diskvolumeinfo, const char* reason) {
-    const Operation& op = kDelete;
-    if (int rc = op.check_args({not_null(diskvolume, "diskvolume"), not_null(diskvolumeinfo, "diskvolumeinfo")}))
-        return rc;
-    return op.guarded([&]() -> int {
-        DiskService::DiskServiceMgr_var ovra;
-        if (int rc = op.connect(ovra)) return rc;
-        VolumeAndGroup request;
-        if (int rc = populate_volume_and_group(op, diskvolume, request)) return rc;
-        CORBA::Long mode;
-        if (int rc = op.db_mode(dbmode, mode)) return rc;
-        ovralib::add_audit_reason(request.volume->properties(), reason);
-        op.trace_call("deleteDiskVolume");
-        DiskService::DiskVolume_var result = ovra->deleteDiskVolume(request.volume, request.group, mode);
-        if (int rc = op.nil_result(result.in(), "deleteDiskVolume", "DiskVolume")) return rc;
-        CORBA::Long audit = ovralib::audit_number(result->properties());
-        fill_from_changed_volume(op, result, diskvolume, diskvolumeinfo);
-        return ovralib::audit_rule_b(audit);
-    });
+    return audited_volume_change(kDelete, diskvolume, dbmode, diskvolumeinfo, reason, "deleteDiskVolume",
+                                 [](KeyedRequest& r) {
+                                     return r.ovra->deleteDiskVolume(r.volume, r.group, r.mode);
+                                 });
 }
 
 // ---------------------------------------------------------------------------
@@ -633,12 +642,8 @@ extern "C" int ovra_update_diskvolume(const ovra_diskvolumeinfo_t* diskvolumeinf
                                 not_null(diskvolumeinfo_out, "diskvolumeinfo_out")}))
         return rc;
     return op.guarded([&]() -> int {
-        DiskService::DiskServiceMgr_var ovra;
-        if (int rc = op.connect(ovra)) return rc;
-        VolumeAndGroup request;
-        if (int rc = populate_volume_and_group(op, diskvolumeinfo_in, request)) return rc;
-        CORBA::Long mode;
-        if (int rc = op.db_mode(dbmode, mode)) return rc;
+        KeyedRequest request;
+        if (int rc = request.start(op, diskvolumeinfo_in, dbmode)) return rc;
 
         // Space fields travel as the signed 64-bit text of their bits.
         const struct {
@@ -663,7 +668,8 @@ extern "C" int ovra_update_diskvolume(const ovra_diskvolumeinfo_t* diskvolumeinf
                                            decimal(static_cast<int64_t>(flags)).c_str());
         }
         op.trace_call("updateDiskVolume");
-        DiskService::DiskVolume_var result = ovra->updateDiskVolume(request.volume, request.group, mode);
+        DiskService::DiskVolume_var result =
+            request.ovra->updateDiskVolume(request.volume, request.group, request.mode);
         if (int rc = op.nil_result(result.in(), "updateDiskVolume", "DiskVolume")) return rc;
         fill_from_changed_volume(op, result, diskvolumeinfo_in, diskvolumeinfo_out);
         return 0;
@@ -678,25 +684,10 @@ static const Operation kRealState("_ovra_update_real_diskvolume_state", kUnit);
 // `state` is already the service's number.
 static int _ovra_update_real_diskvolume_state(const ovra_diskvolumeinfo_t* diskvolume, int state, int dbmode,
                                               ovra_diskvolumeinfo_t* diskvolumeinfo, const char* reason) {
-    const Operation& op = kRealState;
-    if (int rc = op.check_args({not_null(diskvolume, "diskvolume"), not_null(diskvolumeinfo, "diskvolumeinfo")}))
-        return rc;
-    return op.guarded([&]() -> int {
-        DiskService::DiskServiceMgr_var ovra;
-        if (int rc = op.connect(ovra)) return rc;
-        VolumeAndGroup request;
-        if (int rc = populate_volume_and_group(op, diskvolume, request)) return rc;
-        CORBA::Long mode;
-        if (int rc = op.db_mode(dbmode, mode)) return rc;
-        ovralib::add_audit_reason(request.volume->properties(), reason);
-        op.trace_call("updateDiskVolumeState");
-        DiskService::DiskVolume_var result =
-            ovra->updateDiskVolumeState(request.volume, request.group, mode, state);
-        if (int rc = op.nil_result(result.in(), "updateDiskVolumeState", "DiskVolume")) return rc;
-        CORBA::Long audit = ovralib::audit_number(result->properties());
-        fill_from_changed_volume(op, result, diskvolume, diskvolumeinfo);
-        return ovralib::audit_rule_b(audit);
-    });
+    return audited_volume_change(kRealState, diskvolume, dbmode, diskvolumeinfo, reason, "updateDiskVolumeState",
+                                 [state](KeyedRequest& r) {
+                                     return r.ovra->updateDiskVolumeState(r.volume, r.group, r.mode, state);
+                                 });
 }
 
 static const Operation kResetSpace("_ovra_reset_committed_precommitted_space", kUnit);
@@ -707,17 +698,14 @@ static int _ovra_reset_committed_precommitted_space(const ovra_diskvolumeinfo_t*
     if (int rc = op.check_args({not_null(diskvolume, "diskvolume"), not_null(diskvolumeinfo, "diskvolumeinfo")}))
         return rc;
     return op.guarded([&]() -> int {
-        DiskService::DiskServiceMgr_var ovra;
-        if (int rc = op.connect(ovra)) return rc;
-        VolumeAndGroup request;
-        if (int rc = populate_volume_and_group(op, diskvolume, request)) return rc;
-        CORBA::Long mode;
-        if (int rc = op.db_mode(dbmode, mode)) return rc;
+        KeyedRequest request;
+        if (int rc = request.start(op, diskvolume, dbmode)) return rc;
         const std::string zero = decimal(static_cast<int64_t>(0));
         DiskServiceHelper::addProperty(request.volume->properties(), "OVRA::committedSpace", zero.c_str());
         DiskServiceHelper::addProperty(request.volume->properties(), "OVRA::preCommittedSpace", zero.c_str());
         op.trace_call("updateDiskVolume");
-        DiskService::DiskVolume_var result = ovra->updateDiskVolume(request.volume, request.group, mode);
+        DiskService::DiskVolume_var result =
+            request.ovra->updateDiskVolume(request.volume, request.group, request.mode);
         if (int rc = op.nil_result(result.in(), "updateDiskVolume", "DiskVolume")) return rc;
         // The group key stays as the record had it.
         diskvolumeinfo->object_ref = nullptr;

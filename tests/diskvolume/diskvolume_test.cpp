@@ -629,15 +629,22 @@ TEST_F(DiskVolumeTest, ReplicationReaderCutsAndZeroFillsTheBuffer) {
     ovra_removeref_diskvolumeinfo(record.get());
 }
 
-TEST_F(DiskVolumeTest, ReplicationReaderRefusesLengthsThatFitNothing) {
+// A negative length is refused; a length of 0 is a buffer that takes
+// nothing: the specification is found but nothing is written.
+TEST_F(DiskVolumeTest, ReplicationReaderLengthRules) {
     DS::DiskVolumeInfo_var info = volume_info({{"OVRA::ReplicationSourceSpec", "S0"}});
     auto record = volume_record();
     hold(record.get(), info);
     char buffer[4] = "zz";
     EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_get_diskvolume_repsource(record.get(), 0, buffer, -1));
     EXPECT_TRUE(logged(16, "Input argument 'length' is negative (-1)"));
-    EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_get_diskvolume_repsource(record.get(), 0, buffer, 0));
+    g_log.clear();
+    EXPECT_EQ(0, ovra_get_diskvolume_repsource(record.get(), 0, buffer, 0));
+    EXPECT_EQ(OVRA_E_REPLICATION_SPEC_NOT_FOUND, ovra_get_diskvolume_repsource(record.get(), 1, buffer, 0));
+    EXPECT_TRUE(g_log.empty());
     EXPECT_STREQ("zz", buffer);
+    EXPECT_EQ(0, ovra_get_diskvolume_repsource(record.get(), 0, buffer, 1));
+    EXPECT_STREQ("", buffer);
     ovra_removeref_diskvolumeinfo(record.get());
 }
 
@@ -1109,6 +1116,310 @@ TEST_F(DiskVolumeTest, GlobalAttributeFailureLeavesTheBuffer) {
     char old_value[8] = "old";
     EXPECT_EQ(OVRA_E_CORBA_EXCEPTION, ovra_set_global_attribute("attr", "v", old_value, 8));
     EXPECT_STREQ("old", old_value);
+}
+
+// ---------------------------------------------------------------------------
+// Argument checks, database mode and connection of all the functions
+
+// Records every call below can point at.
+struct Args {
+    std::unique_ptr<ovra_diskvolumeinfo_t> rec = volume_record();
+    ovra_storageserver_t sts{};
+    ovra_diskgroup_t group{};
+    ovra_diskgroupinfo_t groupinfo{};
+    ovra_disk_t disk{};
+    ovra_mountpoint_t mp{};
+    unsigned char mask[6] = {1, 0, 0, 0, 0, 0};
+    char buffer[300] = "keep";
+    int count = -7;
+    uint64_t value = 0;
+};
+
+struct ArgCase {
+    const char* message;
+    const char* function;
+    int (*call)(Args&);
+};
+
+TEST_F(DiskVolumeTest, FirstFailingArgumentIsTheOnlyLineAndNothingIsSent) {
+    const ArgCase cases[] = {
+        {"'diskvolume' is NULL", "_get_diskvolumeinfo",
+         [](Args&) { return ovra_get_diskvolumeinfoEX(nullptr, 0, nullptr); }},
+        {"'diskvolumeinfo' is NULL", "_get_diskvolumeinfo",
+         [](Args& a) { return ovra_get_diskvolumeinfo(a.rec.get(), 0, nullptr); }},
+        {"'diskvolume_mediaid' is NULL", "ovra_get_diskvolumeinfo_by_mediaid",
+         [](Args&) { return ovra_get_diskvolumeinfo_by_mediaid(nullptr, nullptr); }},
+        {"'diskvolumeinfo' is NULL", "ovra_get_diskvolumeinfo_by_mediaid",
+         [](Args&) { return ovra_get_diskvolumeinfo_by_mediaid("m", nullptr); }},
+        {"'diskvolume_mediaid' is NULL", "ovra_get_diskvolumeinfo_and_flags_by_mediaid",
+         [](Args&) { return ovra_get_diskvolumeinfo_and_flags_by_mediaid(nullptr, nullptr, nullptr); }},
+        {"'diskvolumeinfo' is NULL", "ovra_get_diskvolumeinfo_and_flags_by_mediaid",
+         [](Args&) { return ovra_get_diskvolumeinfo_and_flags_by_mediaid("m", nullptr, nullptr); }},
+        {"'master_server' is NULL", "ovra_get_diskvolumeinfo_by_name",
+         [](Args&) { return ovra_get_diskvolumeinfo_by_name(nullptr, nullptr, nullptr, nullptr); }},
+        {"'stserver' is NULL", "ovra_get_diskvolumeinfo_by_name",
+         [](Args&) { return ovra_get_diskvolumeinfo_by_name("m", nullptr, nullptr, nullptr); }},
+        {"'diskvolumeid' is NULL", "ovra_get_diskvolumeinfo_by_name",
+         [](Args& a) { return ovra_get_diskvolumeinfo_by_name("m", &a.sts, nullptr, nullptr); }},
+        {"'diskvolumeinfo' is NULL", "ovra_get_diskvolumeinfo_by_name",
+         [](Args& a) { return ovra_get_diskvolumeinfo_by_name("m", &a.sts, "id", nullptr); }},
+        {"'stserver' is NULL", "ovra_get_diskvolumeinfo_by_volumeid",
+         [](Args&) { return ovra_get_diskvolumeinfo_by_volumeid("m", nullptr, nullptr, nullptr); }},
+        {"'diskvolumeinfo' is NULL", "ovra_get_diskvolumeinfo_by_volumeid",
+         [](Args& a) { return ovra_get_diskvolumeinfo_by_volumeid("m", &a.sts, "id", nullptr); }},
+        {"'stservers' is NULL", "ovra_get_diskvolumeinfo_list",
+         [](Args&) { return ovra_get_diskvolumeinfo_list(nullptr, -1, nullptr, 0, nullptr, -1, nullptr); }},
+        {"'num_stservers' is negative (-1)", "ovra_get_diskvolumeinfo_list",
+         [](Args& a) { return ovra_get_diskvolumeinfo_list(&a.sts, -1, nullptr, 0, nullptr, -1, nullptr); }},
+        {"'diskgroup' is NULL", "ovra_get_diskvolumeinfo_list",
+         [](Args& a) { return ovra_get_diskvolumeinfo_list(&a.sts, 0, nullptr, 0, nullptr, -1, nullptr); }},
+        {"'diskvolumes' is NULL", "ovra_get_diskvolumeinfo_list",
+         [](Args& a) { return ovra_get_diskvolumeinfo_list(&a.sts, 0, &a.group, 0, nullptr, -1, nullptr); }},
+        {"'num_alloc_diskvolumes' is negative (-2)", "ovra_get_diskvolumeinfo_list",
+         [](Args& a) { return ovra_get_diskvolumeinfo_list(&a.sts, 0, &a.group, 0, a.rec.get(), -2, nullptr); }},
+        {"'num_avail_diskvolumes' is NULL", "ovra_get_diskvolumeinfo_list",
+         [](Args& a) { return ovra_get_diskvolumeinfo_list(&a.sts, 0, &a.group, 0, a.rec.get(), 0, nullptr); }},
+        {"'diskvolumeinfo' is NULL", "ovra_diskvolume_load", [](Args&) { return ovra_diskvolume_load(nullptr, 1); }},
+        {"'diskvolumeinfo' is NULL", "ovra_set_diskvolume_flags",
+         [](Args&) { return ovra_set_diskvolume_flags(nullptr, 1); }},
+        {"'diskvolumeinfo' is NULL", "_ovra_diskvolume_payload",
+         [](Args&) { return ovra_diskvolume_physcapacity(nullptr, nullptr); }},
+        {"'diskvolumeinfo' is NULL", "ovra_get_diskvolume_rep",
+         [](Args&) { return ovra_get_diskvolume_repsource(nullptr, 0, nullptr, -1); }},
+        {"'repname' is NULL", "ovra_get_diskvolume_rep",
+         [](Args& a) { return ovra_get_diskvolume_reptarget(a.rec.get(), 0, nullptr, -1); }},
+        {"'diskvolumeinfo' is NULL", "ovra_set_diskvolume_rep",
+         [](Args&) { return ovra_set_diskvolume_repsource(nullptr, nullptr); }},
+        {"'repname' is NULL", "ovra_set_diskvolume_rep",
+         [](Args& a) { return ovra_set_diskvolume_reptarget(a.rec.get(), nullptr); }},
+        {"'diskvolumeinfo_in' is NULL", "ovra_create_diskvolume_from_diskvolumeinfo",
+         [](Args&) { return ovra_create_diskvolume_from_diskvolumeinfo(nullptr, nullptr, -1, 0, nullptr, nullptr); }},
+        {"'disks' is NULL", "ovra_create_diskvolume_from_diskvolumeinfo",
+         [](Args& a) {
+             return ovra_create_diskvolume_from_diskvolumeinfo(a.rec.get(), nullptr, -1, 0, nullptr, nullptr);
+         }},
+        {"'num_disks' is negative (-1)", "ovra_create_diskvolume_from_diskvolumeinfo",
+         [](Args& a) {
+             return ovra_create_diskvolume_from_diskvolumeinfo(a.rec.get(), &a.disk, -1, 0, nullptr, nullptr);
+         }},
+        {"'diskvolumeinfo' is NULL", "ovra_create_diskvolume_from_diskvolumeinfo",
+         [](Args& a) {
+             return ovra_create_diskvolume_from_diskvolumeinfo(a.rec.get(), &a.disk, 0, 0, nullptr, nullptr);
+         }},
+        {"'diskvolume' is NULL", "ovra_create_diskvolume",
+         [](Args&) { return ovra_create_diskvolume(nullptr, nullptr, -1, 0, nullptr); }},
+        {"'disks' is NULL", "ovra_create_diskvolume",
+         [](Args& a) { return ovra_create_diskvolume(a.rec.get(), nullptr, -1, 0, nullptr); }},
+        {"'num_disks' is negative (-3)", "ovra_create_diskvolume",
+         [](Args& a) { return ovra_create_diskvolume(a.rec.get(), &a.disk, -3, 0, nullptr); }},
+        {"'diskvolumeinfo' is NULL", "ovra_create_diskvolume",
+         [](Args& a) { return ovra_create_diskvolume(a.rec.get(), &a.disk, 0, 0, nullptr); }},
+        {"'diskvolume' is NULL", "ovra_add_diskvolume",
+         [](Args&) { return ovra_add_diskvolume(nullptr, nullptr, -1, nullptr); }},
+        {"'num_disks' is negative (-1)", "ovra_add_diskvolume",
+         [](Args& a) { return ovra_add_diskvolume(a.rec.get(), &a.disk, -1, nullptr); }},
+        {"'diskvolumeinfo_out' is NULL", "ovra_add_diskvolume",
+         [](Args& a) { return ovra_add_diskvolume(a.rec.get(), &a.disk, 0, nullptr); }},
+        {"'diskvolume' is NULL", "ovra_delete_diskvolume",
+         [](Args&) { return ovra_delete_diskvolume(nullptr, 0, nullptr, nullptr); }},
+        {"'diskvolumeinfo' is NULL", "ovra_delete_diskvolume",
+         [](Args& a) { return ovra_delete_diskvolume(a.rec.get(), 0, nullptr, nullptr); }},
+        {"'diskvolumeinfo_in' is NULL", "ovra_update_diskvolume",
+         [](Args&) { return ovra_update_diskvolume(nullptr, nullptr, 0, nullptr); }},
+        {"'update_mask' is NULL", "ovra_update_diskvolume",
+         [](Args& a) { return ovra_update_diskvolume(a.rec.get(), nullptr, 0, nullptr); }},
+        {"'diskvolumeinfo_out' is NULL", "ovra_update_diskvolume",
+         [](Args& a) { return ovra_update_diskvolume(a.rec.get(), a.mask, 0, nullptr); }},
+        {"'diskvolume' is NULL", "_ovra_update_real_diskvolume_state",
+         [](Args&) { return ovra_update_diskvolume_state(nullptr, 1, 0, nullptr, nullptr); }},
+        {"'diskvolumeinfo' is NULL", "_ovra_reset_committed_precommitted_space",
+         [](Args& a) { return ovra_update_diskvolume_internal_state(a.rec.get(), 2, 0, nullptr, nullptr); }},
+        {"'diskgroupinfo' is NULL", "ovra_get_diskgroup_mountpoints",
+         [](Args&) { return ovra_get_diskgroup_mountpoints(nullptr, nullptr, -1, nullptr); }},
+        {"'mountpoints' is NULL", "ovra_get_diskgroup_mountpoints",
+         [](Args& a) { return ovra_get_diskgroup_mountpoints(&a.groupinfo, nullptr, -1, nullptr); }},
+        {"'num_alloc_mps' is negative (-1)", "ovra_get_diskgroup_mountpoints",
+         [](Args& a) { return ovra_get_diskgroup_mountpoints(&a.groupinfo, &a.mp, -1, nullptr); }},
+        {"'num_avail_mps' is NULL", "ovra_get_diskgroup_mountpoints",
+         [](Args& a) { return ovra_get_diskgroup_mountpoints(&a.groupinfo, &a.mp, 0, nullptr); }},
+        {"'mountpoint' is NULL", "ovra_mountpoint_dvname",
+         [](Args&) { return ovra_mountpoint_dvname(nullptr, nullptr, 0); }},
+        {"'diskvolume_name' is NULL", "ovra_mountpoint_dvname",
+         [](Args& a) { return ovra_mountpoint_dvname(&a.mp, nullptr, 0); }},
+        {"'mountpoint' is NULL", "ovra_mountpoint_flags", [](Args&) { return ovra_mountpoint_flags(nullptr, nullptr); }},
+        {"'rvu_flags' is NULL", "ovra_mountpoint_flags", [](Args& a) { return ovra_mountpoint_flags(&a.mp, nullptr); }},
+        {"'disk_subtype' is negative (-2)", "ovra_get_storageserver_type",
+         [](Args&) { return ovra_get_storageserver_type(-2, nullptr, -1); }},
+        {"'storageserver_type' is NULL", "ovra_get_storageserver_type",
+         [](Args&) { return ovra_get_storageserver_type(0, nullptr, -1); }},
+        {"'sts_type_len' is negative (-1)", "ovra_get_storageserver_type",
+         [](Args& a) { return ovra_get_storageserver_type(0, a.buffer, -1); }},
+        {"'storageserver_type' is NULL", "ovra_get_disk_subtype",
+         [](Args&) { return ovra_get_disk_subtype(nullptr, nullptr); }},
+        {"'disk_subtype' is NULL", "ovra_get_disk_subtype",
+         [](Args&) { return ovra_get_disk_subtype("Pellumont", nullptr); }},
+        {"'name' is NULL", "ovra_set_global_attribute",
+         [](Args&) { return ovra_set_global_attribute(nullptr, nullptr, nullptr, -1); }},
+        {"'old_value' is NULL", "ovra_set_global_attribute",
+         [](Args&) { return ovra_set_global_attribute("n", nullptr, nullptr, -1); }},
+    };
+    for (const ArgCase& c : cases) {
+        const std::string message = std::string("Input argument ") + c.message;
+        SCOPED_TRACE(std::string(c.function) + ": " + message);
+        Args a;
+        g_log.clear();
+        EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, c.call(a));
+        ASSERT_EQ(1u, g_log.size());
+        EXPECT_EQ(16, g_log[0].level);
+        EXPECT_EQ(message, g_log[0].message);
+        EXPECT_EQ(c.function, g_log[0].function);
+        EXPECT_STREQ("keep", a.buffer);
+        EXPECT_EQ(-7, a.count);
+    }
+    EXPECT_TRUE(standin().journal().empty());
+}
+
+struct ModeCase {
+    const char* function;
+    const char* op;
+    int (*call)(Args&, ovra_diskvolumeinfo_t* out);
+};
+
+TEST_F(DiskVolumeTest, DatabaseModeThreeIsRefusedAfterConnectingAndBuilding) {
+    const ModeCase cases[] = {
+        {"_get_diskvolumeinfo", "getDiskVolumeInfo",
+         [](Args& a, ovra_diskvolumeinfo_t* out) { return ovra_get_diskvolumeinfoEX(a.rec.get(), 3, out); }},
+        {"ovra_get_diskvolumeinfo_list", "getDiskVolumeInfoList",
+         [](Args& a, ovra_diskvolumeinfo_t* out) {
+             return ovra_get_diskvolumeinfo_list(&a.sts, 1, &a.group, 3, out, 1, &a.count);
+         }},
+        {"ovra_create_diskvolume", "createDiskVolume",
+         [](Args& a, ovra_diskvolumeinfo_t* out) { return ovra_create_diskvolume(a.rec.get(), &a.disk, 1, 3, out); }},
+        {"ovra_create_diskvolume_from_diskvolumeinfo", "createDiskVolume",
+         [](Args& a, ovra_diskvolumeinfo_t* out) {
+             return ovra_create_diskvolume_from_diskvolumeinfo(a.rec.get(), &a.disk, 1, 3, out, "why");
+         }},
+        {"ovra_delete_diskvolume", "deleteDiskVolume",
+         [](Args& a, ovra_diskvolumeinfo_t* out) { return ovra_delete_diskvolume(a.rec.get(), 3, out, "why"); }},
+        {"ovra_update_diskvolume", "updateDiskVolume",
+         [](Args& a, ovra_diskvolumeinfo_t* out) { return ovra_update_diskvolume(a.rec.get(), a.mask, 3, out); }},
+        {"_ovra_update_real_diskvolume_state", "updateDiskVolumeState",
+         [](Args& a, ovra_diskvolumeinfo_t* out) { return ovra_update_diskvolume_state(a.rec.get(), 1, 3, out, "why"); }},
+        {"_ovra_reset_committed_precommitted_space", "updateDiskVolume",
+         [](Args& a, ovra_diskvolumeinfo_t* out) {
+             return ovra_update_diskvolume_internal_state(a.rec.get(), 1, 3, out, nullptr);
+         }},
+    };
+    for (const ModeCase& c : cases) {
+        SCOPED_TRACE(c.function);
+        Args a;
+        auto out = volume_record("keep", "keep-group");
+        standin().clearJournal();
+        g_log.clear();
+        EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, c.call(a, out.get()));
+        EXPECT_TRUE(logged(16, "Unknown ovra_dbmode (dbmode=3)"));
+        EXPECT_TRUE(logged(16, "Failed to convert DbMode (error=2050200)", c.function));
+        EXPECT_FALSE(logged_any_level(std::string("Calling ovra->") + c.op + "()"));
+        EXPECT_TRUE(standin().calls(c.op).empty());
+        EXPECT_TRUE(standin().calls("updateDiskVolumeState").empty());
+        EXPECT_STREQ("keep", out->diskvolume.name);
+        EXPECT_STREQ("keep-group", out->diskgroup.name);
+        EXPECT_EQ(-7, a.count);
+    }
+}
+
+TEST_F(DiskVolumeTest, WithoutAConnection) {
+    standin().stopNaming();
+    standin().killServer();  // the cached reference fails its probe
+    auto key = volume_record();
+    auto out = volume_record("keep", "keep-group");
+    ovra_disk_t disk{};
+
+    // The mount point list connects before it looks at the held object.
+    ovra_diskgroupinfo_t empty_group{};
+    ovra_mountpoint_t mp{};
+    int avail = -7;
+    EXPECT_EQ(OVRA_E_NOT_CONNECTED, ovra_get_diskgroup_mountpoints(&empty_group, &mp, 1, &avail));
+    EXPECT_TRUE(logged(16, "Failed to connect to DiskServiceMgr (rvtqr)", "ovra_get_diskgroup_mountpoints"));
+    EXPECT_FALSE(logged_any_level("DiskGroupInfo object reference is NULL"));
+    EXPECT_EQ(-7, avail);
+
+    // The load lets go of the older object before it connects.
+    DS::DiskVolumeInfo_var older = volume_info({});
+    hold(out.get(), older);
+    EXPECT_EQ(OVRA_E_NOT_CONNECTED, ovra_diskvolume_load(out.get(), 1));
+    EXPECT_EQ(nullptr, out->object_ref);
+    EXPECT_EQ(1u, older->_refcount_value());
+
+    EXPECT_EQ(OVRA_E_NOT_CONNECTED, ovra_add_diskvolume(key.get(), &disk, 0, out.get()));
+    EXPECT_TRUE(logged(16, "Failed to connect to DiskServiceMgr (rvtqr)", "_get_diskvolumeinfo"));
+    EXPECT_TRUE(logged(2, "_get_diskvolumeinfo returned an error=2050201", "ovra_add_diskvolume"));
+    EXPECT_STREQ("keep", out->diskvolume.name);
+
+    char old_value[8] = "old";
+    EXPECT_EQ(OVRA_E_NOT_CONNECTED, ovra_set_global_attribute("attr", "v", old_value, sizeof old_value));
+    EXPECT_TRUE(logged(16, "Failed to connect to DiskServiceMgr (rvtqr)", "ovra_set_global_attribute"));
+    EXPECT_STREQ("old", old_value);
+    EXPECT_FALSE(logged_any_level("Calling ovra->setGlobalAttribute()"));
+
+    standin().startNaming();
+    standin().restartServer();
+}
+
+// The reset has written the record when the state change fails; its group
+// key is not copied by the reset.
+TEST_F(DiskVolumeTest, ResetThatSucceededBeforeAFailedStateChange) {
+    standin().script("updateDiskVolume", answerWith(changed_volume({{"OVRA::committedSpace", "0"}})));
+    standin().script("updateDiskVolumeState", serviceException(2050010, "refused", 1));
+    auto key = volume_record();
+    auto out = volume_record("", "out-group");
+    out->committed_space = 9;
+    DS::DiskVolumeInfo_var previous = volume_info({});
+    hold(out.get(), previous);
+    EXPECT_EQ(2050010, ovra_update_diskvolume_internal_state(key.get(), 2, 0, out.get(), "why"));
+    EXPECT_EQ(5000, out->total_capacity);
+    EXPECT_EQ(0, out->committed_space);
+    EXPECT_STREQ("dv1", out->diskvolume.name);
+    EXPECT_STREQ("out-group", out->diskgroup.name);
+    EXPECT_EQ(nullptr, out->object_ref);
+    EXPECT_EQ(2u, previous->_refcount_value());  // cleared, not released
+    EXPECT_EQ(5, standin().calls("updateDiskVolumeState").at(0).lng(3));
+    previous->_remove_ref();
+}
+
+// Level-2 lines of one function up to its call trace.
+std::vector<std::string> traces_until_call(const std::string& function) {
+    std::vector<std::string> lines;
+    for (const LogLine& l : g_log) {
+        if (l.function != function || l.level != 2) continue;
+        lines.push_back(l.message);
+        if (l.message.rfind("Calling ovra->", 0) == 0) break;
+    }
+    return lines;
+}
+
+TEST_F(DiskVolumeTest, LookupsTraceTheirKeys) {
+    standin().script("getDiskVolumeInfoByName", answerWith(volume_info({})));
+    standin().script("getDiskVolumeInfoByLegacyInfo", answerWith(volume_info({})));
+    standin().script("getDiskVolumeInfoByMediaId", answerWith(volume_info({})));
+    ovra_storageserver_t sts{};
+    std::strcpy(sts.name, "sts1");
+    std::strcpy(sts.server_type, "Ostraquin");
+    auto out = volume_record();
+    ASSERT_EQ(0, ovra_get_diskvolumeinfo_by_name("master1", &sts, "vol-id", out.get()));
+    ASSERT_EQ(0, ovra_get_diskvolumeinfo_by_volumeid("master1", &sts, "vol-id", out.get()));
+    ASSERT_EQ(0, ovra_get_diskvolumeinfo_by_mediaid("MID7", out.get()));
+    EXPECT_EQ((std::vector<std::string>{"master_server = master1", "server_type = Ostraquin",
+                                        "diskvolume ID = vol-id", "master_server = master1",
+                                        "server_type = Ostraquin", "diskvolume ID = vol-id",
+                                        "storage_server = sts1", "Calling ovra->getDiskVolumeInfoByName()"}),
+              traces_until_call("ovra_get_diskvolumeinfo_by_name"));
+    EXPECT_EQ((std::vector<std::string>{"master_server = master1", "storage_server = sts1",
+                                        "server_type = Ostraquin", "diskvolume ID = vol-id",
+                                        "Calling ovra->getDiskVolumeInfoByLegacyInfo()"}),
+              traces_until_call("ovra_get_diskvolumeinfo_by_volumeid"));
+    EXPECT_EQ((std::vector<std::string>{"diskvolume media ID = MID7", "Calling ovra->getDiskVolumeInfoByMediaId()"}),
+              traces_until_call("ovra_get_diskvolumeinfo_by_mediaid"));
 }
 
 // Every function logs under the disk group unit.
