@@ -114,6 +114,47 @@ void records_free(ovra_storageserverinfo_t* records) {
     free(header_of(records));
 }
 
+// NULL arguments of the storage checks answer as a name of another kind: 1,
+// with the flag 0 when it can be written.  True when they were handled.
+bool null_arguments(const char* kFn, const char* name, const char* name_arg, int* flag, const char* flag_arg,
+                    int* answer) {
+    if (name && flag)
+        return false;
+    CHECK_LOG(16, "%s is NULL", name ? flag_arg : name_arg);
+    if (flag)
+        *flag = 0;
+    *answer = 1;
+    return true;
+}
+
+// How one kind of configuration record is read and released.
+template <class Rec>
+struct Lookup {
+    int (*init)(Rec*, int);
+    int version;
+    int (*get)(const char*, Rec*);
+    void (*release)(Rec*);
+    const char* kind;  // "%s is not a <kind>"
+};
+
+// Reads `name` as that kind: not found answers 1 with the flag 0, found sets
+// the flag and lets `examine` answer.  The record is released on every path.
+template <class Rec, class Examine>
+int with_record(const char* kFn, const Lookup<Rec>& lookup, const char* name, int* flag, Examine examine) {
+    Rec rec;
+    lookup.init(&rec, lookup.version);
+    int answer = 1;
+    if (lookup.get(name, &rec) != 0) {
+        CHECK_LOG(2, "%s is not a %s", name, lookup.kind);
+        *flag = 0;
+    } else {
+        *flag = 1;
+        answer = examine(rec);
+    }
+    lookup.release(&rec);
+    return answer;
+}
+
 }  // namespace
 
 extern "C" {
@@ -151,6 +192,8 @@ int diskpool_support_fast_backup(const char* master_server, const char* disk_gro
     memset(&info, 0, sizeof info);
     if (ovra_get_diskgroupinfo(&key, kDbMode, &info) != 0) {
         CHECK_LOG(16, "get disk group info failed");
+        // A lookup that fails after storing its result would otherwise leak it.
+        ovra_removeref_diskgroupinfo(&info);
         return 0;
     }
 
@@ -170,139 +213,105 @@ int diskpool_support_fast_backup(const char* master_server, const char* disk_gro
 
 int storage_unit_support_fast_backup(const char* stu_name, int* is_stu) {
     static const char kFn[] = "storage_unit_support_fast_backup";
-    if (!stu_name || !is_stu) {
-        CHECK_LOG(16, "%s is NULL", stu_name ? "is_stu" : "stu_name");
-        if (is_stu)
-            *is_stu = 0;
-        return 1;
-    }
+    int answer = 0;
+    if (null_arguments(kFn, stu_name, "stu_name", is_stu, "is_stu", &answer))
+        return answer;
     char master[257];
     memset(master, 0, sizeof master);
     if (db_getservernameEx(master, sizeof master) != 0) {
         CHECK_LOG(16, "get master server name failed");
         return 0;
     }
-
-    STUNIT_REC rec;
-    db_initSTUNIT_REC(&rec, 1);
-    int answer = 1;
-    if (db_getSTUNIT(stu_name, &rec) != 0) {
-        CHECK_LOG(2, "%s is not a storage unit", stu_name);
-        *is_stu = 0;
-    } else {
-        *is_stu = 1;
+    static const Lookup<STUNIT_REC> kStorageUnit = {db_initSTUNIT_REC, 1, db_getSTUNIT, db_STUNITfree,
+                                                    "storage unit"};
+    return with_record(kFn, kStorageUnit, stu_name, is_stu, [&](const STUNIT_REC& rec) {
         bool disk = rec.media_type == XDB_MEDIA_DISK || rec.media_type == XDB_MEDIA_DISK_ALT;
         if (!disk || rec.sub_media_type != XDB_SUBMEDIA_STSDYNAMIC) {
             CHECK_LOG(2, "%s is not a disk media or the sub media type is not STSDYNAMIC", stu_name);
-            answer = 0;
-        } else if (!diskpool_support_fast_backup(master, rec.disk_pool_name)) {
-            CHECK_LOG(16, "the STU %s does not support veloximator", stu_name);
-            answer = 0;
+            return 0;
         }
-    }
-    db_STUNITfree(&rec);
-    return answer;
+        if (!diskpool_support_fast_backup(master, rec.disk_pool_name)) {
+            CHECK_LOG(16, "the STU %s does not support veloximator", stu_name);
+            return 0;
+        }
+        return 1;
+    });
 }
 
 int storage_group_support_fast_backup(const char* group_name, int* is_group) {
     static const char kFn[] = "storage_group_support_fast_backup";
-    if (!group_name || !is_group) {
-        CHECK_LOG(16, "%s is NULL", group_name ? "is_group" : "group_name");
-        if (is_group)
-            *is_group = 0;
-        return 1;
-    }
-    STGROUP_REC rec;
-    db_initSTGROUP(&rec, 1);
-    int answer = 1;
-    if (db_getSTGROUP(group_name, &rec) != 0) {
-        CHECK_LOG(2, "%s is not a storage group", group_name);
-        *is_group = 0;
-    } else {
-        *is_group = 1;
+    int answer = 0;
+    if (null_arguments(kFn, group_name, "group_name", is_group, "is_group", &answer))
+        return answer;
+    static const Lookup<STGROUP_REC> kStorageGroup = {db_initSTGROUP, 1, db_getSTGROUP, db_STGROUPfree,
+                                                      "storage group"};
+    return with_record(kFn, kStorageGroup, group_name, is_group, [&](const STGROUP_REC& rec) {
         if (rec.selection_method != XDB_STGROUP_FAILOVER) {
             CHECK_LOG(16,
                       "the storage group %s does not support veloximator because its selection "
                       "method is not FAILOVER",
                       group_name);
-            answer = 0;
-        } else {
-            for (const STGROUP_MEMBER* m = rec.members; m; m = m->next) {
-                int member_is_stu = 0;
-                if (!storage_unit_support_fast_backup(m->stu_name, &member_is_stu)) {
-                    CHECK_LOG(16, "the STU %s in the group %s does not support veloximator",
-                              nz(m->stu_name), group_name);
-                    answer = 0;
-                    break;
-                }
-                if (!member_is_stu) {
-                    CHECK_LOG(16, "the STU %s in the group %s is not a valid STU", nz(m->stu_name),
-                              group_name);
-                    answer = 0;
-                    break;
-                }
+            return 0;
+        }
+        for (const STGROUP_MEMBER* m = rec.members; m; m = m->next) {
+            int member_is_stu = 0;
+            if (!storage_unit_support_fast_backup(m->stu_name, &member_is_stu)) {
+                CHECK_LOG(16, "the STU %s in the group %s does not support veloximator", nz(m->stu_name),
+                          group_name);
+                return 0;
+            }
+            if (!member_is_stu) {
+                CHECK_LOG(16, "the STU %s in the group %s is not a valid STU", nz(m->stu_name), group_name);
+                return 0;
             }
         }
-    }
-    db_STGROUPfree(&rec);
-    return answer;
+        return 1;
+    });
 }
 
 int slp_support_fast_backup(const char* slp_name, int* is_slp) {
     static const char kFn[] = "slp_support_fast_backup";
-    if (!slp_name || !is_slp) {
-        CHECK_LOG(16, "%s is NULL", slp_name ? "is_slp" : "slp_name");
-        if (is_slp)
-            *is_slp = 0;
-        return 1;
-    }
-    SS_REC rec;
-    db_initSS_REC(&rec, 0);
-    int answer = 1;
-    if (db_getStorageService(slp_name, &rec) != 0) {
-        CHECK_LOG(2, "%s is not a SLP", slp_name);
-        *is_slp = 0;
-    } else {
-        *is_slp = 1;
+    int answer = 0;
+    if (null_arguments(kFn, slp_name, "slp_name", is_slp, "is_slp", &answer))
+        return answer;
+    static const Lookup<SS_REC> kLifecyclePolicy = {db_initSS_REC, 0, db_getStorageService, db_freeSS_REC,
+                                                    "SLP"};
+    return with_record(kFn, kLifecyclePolicy, slp_name, is_slp, [&](const SS_REC& rec) {
+        int last = 1;
         for (const SS_OPERATION* op = rec.operations; op; op = op->next) {
             if (op->kind != XDB_SLP_OP_BACKUP)
                 continue;
             if (!op->storage) {
                 CHECK_LOG(16, "a backup storage in SLP %s must be specified", slp_name);
-                answer = 0;
-                break;
+                return 0;
             }
             int is_group = 0;
             if (!storage_group_support_fast_backup(op->storage, &is_group)) {
                 CHECK_LOG(16, "the storage group %s in the SLP %s does not support veloximator",
                           op->storage, slp_name);
-                answer = 0;
-                break;
+                return 0;
             }
             if (is_group) {
                 // The first backup storage that is a supporting group decides.
                 CHECK_LOG(2, "the storage group %s in the SLP %s supports veloximator", op->storage,
                           slp_name);
-                answer = 1;
-                break;
+                return 1;
             }
             int is_stu = 0;
-            answer = storage_unit_support_fast_backup(op->storage, &is_stu);
-            if (!answer) {
+            last = storage_unit_support_fast_backup(op->storage, &is_stu);
+            if (!last) {
                 CHECK_LOG(16, "the STU %s in the SLP %s does not support veloximator", op->storage,
                           slp_name);
-                break;
+                return 0;
             }
             if (!is_stu) {
                 CHECK_LOG(16, "the STU %s in the SLP %s is neither storage unit nor storage group",
                           op->storage, slp_name);
-                answer = 0;
-                break;
+                return 0;
             }
         }
-    }
-    db_freeSS_REC(&rec);
-    return answer;
+        return last;
+    });
 }
 
 int residence_support_fast_backup(const char* residence) {
@@ -311,32 +320,23 @@ int residence_support_fast_backup(const char* residence) {
         CHECK_LOG(16, "residence is NULL");
         return 0;
     }
-    int found = 0;
-    if (!slp_support_fast_backup(residence, &found)) {
-        CHECK_LOG(2, "SLP %s does not support veloximator ", residence);
-        return 0;
-    }
-    if (found) {
-        CHECK_LOG(2, "SLP %s supports veloximator ", residence);
-        return 1;
-    }
-    found = 0;
-    if (!storage_group_support_fast_backup(residence, &found)) {
-        CHECK_LOG(2, "storage group %s does not support veloximator ", residence);
-        return 0;
-    }
-    if (found) {
-        CHECK_LOG(2, "storage group %s supports veloximator ", residence);
-        return 1;
-    }
-    found = 0;
-    if (!storage_unit_support_fast_backup(residence, &found)) {
-        CHECK_LOG(2, "storage unit %s does not support veloximator ", residence);
-        return 0;
-    }
-    if (found) {
-        CHECK_LOG(2, "storage unit %s supports veloximator ", residence);
-        return 1;
+    // The first kind that knows the name decides.
+    static const struct {
+        int (*check)(const char*, int*);
+        const char* kind;
+    } kKinds[] = {{slp_support_fast_backup, "SLP"},
+                  {storage_group_support_fast_backup, "storage group"},
+                  {storage_unit_support_fast_backup, "storage unit"}};
+    for (const auto& k : kKinds) {
+        int found = 0;
+        if (!k.check(residence, &found)) {
+            CHECK_LOG(2, "%s %s does not support veloximator ", k.kind, residence);
+            return 0;
+        }
+        if (found) {
+            CHECK_LOG(2, "%s %s supports veloximator ", k.kind, residence);
+            return 1;
+        }
     }
     CHECK_LOG(16, "%s is not a valid residence", residence);
     return 0;
@@ -513,10 +513,11 @@ int get_all_storage_servers(ovra_storageserverinfo_t** records, int* capacity) {
 
 int select_storage_servers(ovra_storageserverinfo_t** records, int* count, storage_server_test_fn test) {
     static const char kFn[] = "select_storage_servers";
-    if (!records || !count || !test) {
+    if (!test) {
         QUERY_LOG(16, "function is missing some of the required parameter values, returning");
         return OVRA_FB_E_NULL_ARGUMENT;
     }
+    // The fetch checks the array and the count itself.
     int status = get_all_storage_servers(records, count);
     if (status != 0)
         return status;

@@ -153,6 +153,73 @@ void free_schedules(SCHED_REC* s) {
     }
 }
 
+// Looks one row up by name: XDB_OK with the row in st, else the status of the get call.
+int find(Stmt& st, const char* name) {
+    int rc = lookup(st, name);
+    if (rc == SQLITE_DONE)
+        return XDB_E_NOT_FOUND;
+    return rc == SQLITE_ROW ? XDB_OK : XDB_E_DATABASE;
+}
+
+// Reads the rows that `sql` selects for `owner` into a list of new nodes, in
+// order; fill reads the statement's current row into its node and answers
+// false when a read below it failed.  On failure the nodes and the record's
+// name are freed and *head stays NULL.
+template <class Node, class Fill>
+int read_nodes(const Db& db, const char* sql, const char* owner, char* name, Node** head,
+               void (*free_nodes)(Node*), Fill fill) {
+    *head = nullptr;
+    Stmt st(db.get(), sql);
+    if (!st.ok()) {
+        free(name);
+        return XDB_E_DATABASE;
+    }
+    st.bind_text(1, owner);
+    Node** tail = head;
+    bool oom = false;
+    bool failed = false;
+    int rc = SQLITE_DONE;
+    while (!oom && !failed && (rc = st.step()) == SQLITE_ROW) {
+        auto* node = static_cast<Node*>(calloc(1, sizeof(Node)));
+        if (!node) {
+            oom = true;
+            break;
+        }
+        *tail = node;
+        tail = &node->next;
+        failed = !fill(st.get(), node, &oom);
+    }
+    if (oom || failed || (rc != SQLITE_DONE && rc != SQLITE_ROW)) {
+        free_nodes(*head);
+        *head = nullptr;
+        free(name);
+        return oom ? XDB_E_NOMEM : XDB_E_DATABASE;
+    }
+    return XDB_OK;
+}
+
+template <class Rec>
+int init_record(Rec* rec, int version) {
+    if (!rec)
+        return XDB_E_ARGUMENT;
+    memset(rec, 0, sizeof *rec);
+    rec->version = version;
+    return XDB_OK;
+}
+
+// A get call attached something exactly when it set the record's name.
+template <class Rec, class FreeLists>
+void release_record(Rec* rec, char* Rec::*name, FreeLists free_lists) {
+    if (!rec)
+        return;
+    bool attached = rec->*name != nullptr;
+    free(rec->*name);
+    free_lists(*rec);
+    memset(rec, 0, sizeof *rec);
+    if (attached)
+        --g_attached;
+}
+
 }  // namespace
 
 extern "C" {
@@ -291,24 +358,15 @@ int xdb_attached_records(void) { return g_attached.load(); }
 
 // --- storage units ---------------------------------------------------------
 
-int db_initSTUNIT_REC(STUNIT_REC* rec, int version) {
-    if (!rec)
-        return XDB_E_ARGUMENT;
-    memset(rec, 0, sizeof *rec);
-    rec->version = version;
-    return XDB_OK;
-}
+int db_initSTUNIT_REC(STUNIT_REC* rec, int version) { return init_record(rec, version); }
 
 int db_getSTUNIT(const char* stu_name, STUNIT_REC* rec) {
     if (!stu_name || !rec)
         return XDB_E_ARGUMENT;
     Db db(false);
     Stmt st(db.get(), "SELECT name, media_type, sub_media_type, disk_pool FROM stunit WHERE name = ?1");
-    int rc = lookup(st, stu_name);
-    if (rc == SQLITE_DONE)
-        return XDB_E_NOT_FOUND;
-    if (rc != SQLITE_ROW)
-        return XDB_E_DATABASE;
+    if (int rc = find(st, stu_name))
+        return rc;
     bool oom = false;
     char* label = column_dup(st.get(), 0, &oom);
     char* pool = column_dup(st.get(), 3, &oom);
@@ -326,65 +384,34 @@ int db_getSTUNIT(const char* stu_name, STUNIT_REC* rec) {
 }
 
 void db_STUNITfree(STUNIT_REC* rec) {
-    if (!rec)
-        return;
-    bool attached = rec->label != nullptr;
-    free(rec->label);
-    free(rec->disk_pool_name);
-    memset(rec, 0, sizeof *rec);
-    if (attached)
-        --g_attached;
+    release_record(rec, &STUNIT_REC::label, [](STUNIT_REC& r) { free(r.disk_pool_name); });
 }
 
 // --- storage groups --------------------------------------------------------
 
-int db_initSTGROUP(STGROUP_REC* rec, int version) {
-    if (!rec)
-        return XDB_E_ARGUMENT;
-    memset(rec, 0, sizeof *rec);
-    rec->version = version;
-    return XDB_OK;
-}
+int db_initSTGROUP(STGROUP_REC* rec, int version) { return init_record(rec, version); }
 
 int db_getSTGROUP(const char* group_name, STGROUP_REC* rec) {
     if (!group_name || !rec)
         return XDB_E_ARGUMENT;
     Db db(false);
     Stmt st(db.get(), "SELECT name, selection_method FROM stgroup WHERE name = ?1");
-    int rc = lookup(st, group_name);
-    if (rc == SQLITE_DONE)
-        return XDB_E_NOT_FOUND;
-    if (rc != SQLITE_ROW)
-        return XDB_E_DATABASE;
+    if (int rc = find(st, group_name))
+        return rc;
     bool oom = false;
     char* name = column_dup(st.get(), 0, &oom);
     int method = sqlite3_column_int(st.get(), 1);
-
-    Stmt ms(db.get(), "SELECT stu FROM stgroup_member WHERE grp = ?1 ORDER BY id");
-    if (!ms.ok()) {
-        free(name);
-        return XDB_E_DATABASE;
-    }
-    ms.bind_text(1, group_name);
+    if (oom)
+        return XDB_E_NOMEM;
     STGROUP_MEMBER* head = nullptr;
-    STGROUP_MEMBER** tail = &head;
     int count = 0;
-    while (!oom && (rc = ms.step()) == SQLITE_ROW) {
-        auto* m = static_cast<STGROUP_MEMBER*>(calloc(1, sizeof(STGROUP_MEMBER)));
-        if (!m) {
-            oom = true;
-            break;
-        }
-        m->stu_name = column_dup(ms.get(), 0, &oom);
-        *tail = m;
-        tail = &m->next;
-        ++count;
-    }
-    if (oom || (rc != SQLITE_DONE && rc != SQLITE_ROW)) {
-        free(name);
-        free_members(head);
-        return oom ? XDB_E_NOMEM : XDB_E_DATABASE;
-    }
+    if (int rc = read_nodes(db, "SELECT stu FROM stgroup_member WHERE grp = ?1 ORDER BY id", group_name, name,
+                            &head, free_members, [&](sqlite3_stmt* row, STGROUP_MEMBER* m, bool* node_oom) {
+                                m->stu_name = column_dup(row, 0, node_oom);
+                                ++count;
+                                return true;
+                            }))
+        return rc;
     rec->name = name;
     rec->selection_method = method;
     rec->members = head;
@@ -394,63 +421,32 @@ int db_getSTGROUP(const char* group_name, STGROUP_REC* rec) {
 }
 
 void db_STGROUPfree(STGROUP_REC* rec) {
-    if (!rec)
-        return;
-    bool attached = rec->name != nullptr;
-    free(rec->name);
-    free_members(rec->members);
-    memset(rec, 0, sizeof *rec);
-    if (attached)
-        --g_attached;
+    release_record(rec, &STGROUP_REC::name, [](STGROUP_REC& r) { free_members(r.members); });
 }
 
 // --- storage lifecycle policies --------------------------------------------
 
-int db_initSS_REC(SS_REC* rec, int version) {
-    if (!rec)
-        return XDB_E_ARGUMENT;
-    memset(rec, 0, sizeof *rec);
-    rec->version = version;
-    return XDB_OK;
-}
+int db_initSS_REC(SS_REC* rec, int version) { return init_record(rec, version); }
 
 int db_getStorageService(const char* slp_name, SS_REC* rec) {
     if (!slp_name || !rec)
         return XDB_E_ARGUMENT;
     Db db(false);
     Stmt st(db.get(), "SELECT name FROM slp WHERE name = ?1");
-    int rc = lookup(st, slp_name);
-    if (rc == SQLITE_DONE)
-        return XDB_E_NOT_FOUND;
-    if (rc != SQLITE_ROW)
-        return XDB_E_DATABASE;
+    if (int rc = find(st, slp_name))
+        return rc;
     bool oom = false;
     char* name = column_dup(st.get(), 0, &oom);
-
-    Stmt os(db.get(), "SELECT kind, storage FROM slp_operation WHERE slp = ?1 ORDER BY id");
-    if (!os.ok()) {
-        free(name);
-        return XDB_E_DATABASE;
-    }
-    os.bind_text(1, slp_name);
+    if (oom)
+        return XDB_E_NOMEM;
     SS_OPERATION* head = nullptr;
-    SS_OPERATION** tail = &head;
-    while (!oom && (rc = os.step()) == SQLITE_ROW) {
-        auto* op = static_cast<SS_OPERATION*>(calloc(1, sizeof(SS_OPERATION)));
-        if (!op) {
-            oom = true;
-            break;
-        }
-        op->kind = sqlite3_column_int(os.get(), 0);
-        op->storage = column_dup(os.get(), 1, &oom);
-        *tail = op;
-        tail = &op->next;
-    }
-    if (oom || (rc != SQLITE_DONE && rc != SQLITE_ROW)) {
-        free(name);
-        free_operations(head);
-        return oom ? XDB_E_NOMEM : XDB_E_DATABASE;
-    }
+    if (int rc = read_nodes(db, "SELECT kind, storage FROM slp_operation WHERE slp = ?1 ORDER BY id", slp_name,
+                            name, &head, free_operations, [](sqlite3_stmt* row, SS_OPERATION* op, bool* node_oom) {
+                                op->kind = sqlite3_column_int(row, 0);
+                                op->storage = column_dup(row, 1, node_oom);
+                                return true;
+                            }))
+        return rc;
     rec->name = name;
     rec->operations = head;
     ++g_attached;
@@ -458,14 +454,7 @@ int db_getStorageService(const char* slp_name, SS_REC* rec) {
 }
 
 void db_freeSS_REC(SS_REC* rec) {
-    if (!rec)
-        return;
-    bool attached = rec->name != nullptr;
-    free(rec->name);
-    free_operations(rec->operations);
-    memset(rec, 0, sizeof *rec);
-    if (attached)
-        --g_attached;
+    release_record(rec, &SS_REC::name, [](SS_REC& r) { free_operations(r.operations); });
 }
 
 // --- policies --------------------------------------------------------------
@@ -476,55 +465,40 @@ int db_getCLASS(CLASS_REC* rec, const char* policy_name) {
     memset(rec, 0, sizeof *rec);
     Db db(false);
     Stmt st(db.get(), "SELECT name FROM policy WHERE name = ?1");
-    int rc = lookup(st, policy_name);
-    if (rc == SQLITE_DONE)
-        return XDB_E_NOT_FOUND;
-    if (rc != SQLITE_ROW)
-        return XDB_E_DATABASE;
+    if (int rc = find(st, policy_name))
+        return rc;
     bool oom = false;
     char* name = column_dup(st.get(), 0, &oom);
+    if (oom)
+        return XDB_E_NOMEM;
 
-    Stmt ss(db.get(), "SELECT id, name, copies FROM schedule WHERE policy = ?1 ORDER BY id");
     Stmt rs(db.get(),
             "SELECT copy_index, residence FROM schedule_residence WHERE schedule_id = ?1"
             " ORDER BY copy_index");
-    if (!ss.ok() || !rs.ok()) {
+    if (!rs.ok()) {
         free(name);
         return XDB_E_DATABASE;
     }
-    ss.bind_text(1, policy_name);
     SCHED_REC* head = nullptr;
-    SCHED_REC** tail = &head;
-    bool failed = false;
-    while (!oom && !failed && (rc = ss.step()) == SQLITE_ROW) {
-        auto* s = static_cast<SCHED_REC*>(calloc(1, sizeof(SCHED_REC)));
-        if (!s) {
-            oom = true;
-            break;
-        }
-        *tail = s;
-        tail = &s->next;
-        s->name = column_dup(ss.get(), 1, &oom);
-        s->copies = sqlite3_column_int(ss.get(), 2);
+    auto fill = [&](sqlite3_stmt* row, SCHED_REC* s, bool* node_oom) {
+        s->name = column_dup(row, 1, node_oom);
+        s->copies = sqlite3_column_int(row, 2);
         sqlite3_reset(rs.get());
-        rs.bind_int(1, sqlite3_column_int64(ss.get(), 0));
+        rs.bind_int(1, sqlite3_column_int64(row, 0));
         int rr = SQLITE_DONE;
-        while (!oom && (rr = rs.step()) == SQLITE_ROW) {
+        while (!*node_oom && (rr = rs.step()) == SQLITE_ROW) {
             int idx = sqlite3_column_int(rs.get(), 0);
             // The record has room for a fixed number of copies; the rest cannot be held.
             if (idx < 0 || idx >= XDB_MAX_SCHED_COPIES)
                 continue;
             free(s->residences[idx]);
-            s->residences[idx] = column_dup(rs.get(), 1, &oom);
+            s->residences[idx] = column_dup(rs.get(), 1, node_oom);
         }
-        if (!oom && rr != SQLITE_DONE)
-            failed = true;
-    }
-    if (oom || failed || (rc != SQLITE_DONE && rc != SQLITE_ROW)) {
-        free(name);
-        free_schedules(head);
-        return oom ? XDB_E_NOMEM : XDB_E_DATABASE;
-    }
+        return *node_oom || rr == SQLITE_DONE;
+    };
+    if (int rc = read_nodes(db, "SELECT id, name, copies FROM schedule WHERE policy = ?1 ORDER BY id", policy_name,
+                            name, &head, free_schedules, fill))
+        return rc;
     rec->name = name;
     rec->schedules = head;
     ++g_attached;
@@ -532,14 +506,7 @@ int db_getCLASS(CLASS_REC* rec, const char* policy_name) {
 }
 
 void db_freeCLASS(CLASS_REC* rec) {
-    if (!rec)
-        return;
-    bool attached = rec->name != nullptr;
-    free(rec->name);
-    free_schedules(rec->schedules);
-    memset(rec, 0, sizeof *rec);
-    if (attached)
-        --g_attached;
+    release_record(rec, &CLASS_REC::name, [](CLASS_REC& r) { free_schedules(r.schedules); });
 }
 
 int grey_boxes(int policy_type, int mask, int flags) {

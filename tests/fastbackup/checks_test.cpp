@@ -132,6 +132,24 @@ TEST_F(Checks, DiskPoolCheck) {
     }
 }
 
+TEST_F(Checks, FailedLookupThatStillHoldsItsResultIsReleased) {
+    fakeovra::DiskGroup g;
+    g.flags = kFlag;
+    g.server_type = "PureDisk";
+    g.get_status = OVRA_E_STD_EXCEPTION;
+    g.held_on_failure = true;
+    world().disk_groups["dg"] = g;
+    stu("stu", "dg");
+    int is_stu = -1;
+    EXPECT_EQ(0, storage_unit_support_fast_backup("stu", &is_stu));
+    EXPECT_EQ(1, is_stu);
+    EXPECT_EQ((std::vector<Line>{{2, "validating master server master1, disk group name dg"},
+                                 {16, "get disk group info failed"}}),
+              lines("diskpool_support_fast_backup"));
+    EXPECT_TRUE(world().live.empty()) << "the DiskGroupInfo left in the record was not released";
+    EXPECT_EQ(0, world().bad_releases);
+}
+
 TEST_F(Checks, DiskPoolRefusesNullNames) {
     EXPECT_EQ(0, diskpool_support_fast_backup(nullptr, "fastpool"));
     EXPECT_EQ(0, diskpool_support_fast_backup("master1", nullptr));
@@ -742,6 +760,14 @@ TEST_F(Query, InternalRoutinesRefuseMissingParameters) {
     cap = 5;  // more than the array holds
     EXPECT_EQ(20, get_all_storage_servers(&one, &cap));
     EXPECT_EQ(20, select_storage_servers(&one, &cap, nullptr));
+    EXPECT_TRUE(world().list_calls.empty());
+    // A missing array or count is the fetch's to report, under its own name.
+    rvbase_test_journal_clear();
+    EXPECT_EQ(20, select_storage_servers(nullptr, &cap, storage_server_filter));
+    EXPECT_EQ(20, select_storage_servers(&one, nullptr, storage_server_filter));
+    const Line missing = {16, "function is missing some of the required parameter values, returning"};
+    EXPECT_EQ((std::vector<Line>{missing, missing}), lines("get_all_storage_servers"));
+    EXPECT_TRUE(lines("select_storage_servers").empty());
     EXPECT_TRUE(world().list_calls.empty());
     query_storage_server_free(one);
     EXPECT_EQ(0, storage_server_filter(nullptr));

@@ -61,7 +61,7 @@ int ovra_get_diskgroupinfo(const ovra_diskgroup_t* diskgroup, int dbmode, ovra_d
     auto it = world().disk_groups.find(diskgroup->name);
     if (it == world().disk_groups.end())
         return 2000001;  // the server does not know the group
-    if (it->second.get_status)
+    if (it->second.get_status && !it->second.held_on_failure)
         return it->second.get_status;
     fakeovra::give_back(&info->object_ref);
     memcpy(&info->diskgroup, diskgroup, sizeof *diskgroup);
@@ -69,7 +69,8 @@ int ovra_get_diskgroupinfo(const ovra_diskgroup_t* diskgroup, int dbmode, ovra_d
     auto* t = new fakeovra::Token;
     t->group = diskgroup->name;
     info->object_ref = const_cast<void*>(fakeovra::hand_out(t));
-    return 0;
+    // Like a failure raised after the library stored the result (e.g. while logging).
+    return it->second.get_status;
 }
 
 int ovra_diskgroup_flags(const ovra_diskgroupinfo_t* info, int64_t* flags) {
