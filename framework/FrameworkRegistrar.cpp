@@ -22,31 +22,10 @@ const ValueFactoryEntry FrameworkRegistrar::kFactories[] = {
 #undef OVRA_FACTORY_ROW
 const std::size_t FrameworkRegistrar::kFactoryCount = sizeof kFactories / sizeof kFactories[0];
 
-namespace {
-const char* const kFunction = "FrameworkRegistrar::init";
-const char* const kFile = "FrameworkRegistrar";
-}
-
-FrameworkRegistrar::FrameworkRegistrar() : ACE_Service_Object(nullptr), m_sink(&m_orbSink) {}
+FrameworkRegistrar::FrameworkRegistrar()
+    : ACE_Service_Object(nullptr),
+      ValueFactoryRegistrar(kFactories, kFactoryCount, "FrameworkRegistrar::init", "FrameworkRegistrar") {}
 FrameworkRegistrar::~FrameworkRegistrar() {}
-
-void FrameworkRegistrar::setSink(ValueFactorySink* sink) {
-    m_sink = sink ? sink : &m_orbSink;
-}
-
-int FrameworkRegistrar::init(CORBA::ORB_ptr orb) {
-    Tracer tracer(RVLogger::s_default, this, kFunction, kFile, __LINE__);
-    // A failure is answered: the caller then retries at the next connection.
-    return registerValueFactories(orb, kFactories, kFactoryCount, kFunction, *m_sink) == 0 ? 0 : -1;
-}
-
-int FrameworkRegistrar::init(int, ACE_TCHAR*[]) {
-    Tracer tracer(RVLogger::s_default, this, kFunction, kFile, __LINE__);
-    OrbService* service = OrbService::Instance();
-    if (!service) return 0;
-    Orb* orb = service->getOrb();
-    return init(orb ? orb->orb() : CORBA::ORB::_nil());
-}
 
 }  // namespace Framework
 }  // namespace TL

@@ -14,27 +14,13 @@ namespace Ravelstow {
 namespace TL {
 namespace Framework {
 
-class FrameworkRegistrar : public virtual ACE_Service_Object {
+class FrameworkRegistrar : public ValueFactoryRegistrar {
 public:
     FrameworkRegistrar();
     ~FrameworkRegistrar() override;
 
-    // Registers every factory with `orb`, in table order. Answers 0, or -1
-    // when any registration failed (each failure is reported and skipped).
-    virtual int init(CORBA::ORB_ptr orb);
-    // Service configurator entry: uses the ORB of OrbService::Instance();
-    // 0 without one.
-    int init(int argc, ACE_TCHAR* argv[]) override;
-
     static const ValueFactoryEntry kFactories[];
     static const std::size_t kFactoryCount;
-
-    // Test seam: where the factories go (NULL restores the ORB).
-    void setSink(ValueFactorySink* sink);
-
-private:
-    ValueFactorySink m_orbSink;
-    ValueFactorySink* m_sink;
 };
 
 }  // namespace Framework

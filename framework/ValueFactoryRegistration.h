@@ -4,6 +4,8 @@
 
 #include <omniORB4/CORBA.h>
 
+#include <ace/Service_Object.h>
+
 #include <cstddef>
 
 // The service-configurator factories need an export prefix; visibility is
@@ -43,6 +45,36 @@ public:
 // Answers the number of failed rows.
 int registerValueFactories(CORBA::ORB_ptr orb, const ValueFactoryEntry* table, std::size_t count,
                            const char* function, ValueFactorySink& sink);
+
+// What both registrars share: a service object that registers its table of
+// factories with an ORB.
+class ValueFactoryRegistrar : public virtual ACE_Service_Object {
+public:
+    ~ValueFactoryRegistrar() override;
+
+    // Registers every factory with `orb`, in table order. Answers 0, or -1
+    // when any registration failed (each failure is reported and skipped).
+    virtual int init(CORBA::ORB_ptr orb);
+    // Service configurator entry: uses the ORB of OrbService::Instance();
+    // 0 without one.
+    int init(int argc, ACE_TCHAR* argv[]) override;
+
+    // Test seam: where the factories go (NULL restores the ORB).
+    void setSink(ValueFactorySink* sink);
+
+protected:
+    // `function` and `file` name the registrar in its traces and reports.
+    ValueFactoryRegistrar(const ValueFactoryEntry* table, std::size_t count, const char* function,
+                          const char* file);
+
+private:
+    const ValueFactoryEntry* m_table;
+    std::size_t m_count;
+    const char* m_function;
+    const char* m_file;
+    ValueFactorySink m_orbSink;
+    ValueFactorySink* m_sink;
+};
 
 }  // namespace Framework
 }  // namespace TL

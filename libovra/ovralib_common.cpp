@@ -1,5 +1,5 @@
-// Library context (ORB, server names, value factories, narrowing function,
-// database mode) and the connection to the DiskServiceMgr.
+// Library context (ORB, server names, value factories, database mode) and
+// the connection to the DiskServiceMgr.
 #include "ovralib_internal.h"
 
 #include "DiskServiceRegistrar.h"
@@ -25,7 +25,6 @@ const std::size_t kNameBuffer = 257;
 const std::size_t kNameCopyBound = 256;
 
 struct LibraryContext {
-    ovralib_context_fn_t narrow = nullptr;
     Orb* orb = nullptr;
     bool masterServerSet = false;
     char masterServer[kNameBuffer] = {0};
@@ -60,24 +59,36 @@ char* load_configuration(bool replaceTqrServer) {
     return nullptr;
 }
 
+// Logs the exception being handled as the ORB and connection routines do.
+// False for a kind they pass on to their caller.
+bool log_current_exception(const char* function) {
+    try {
+        throw;
+    } catch (const CORBA::Exception& e) {
+        OVRA_LOG(ovralib::LOG_EXCEPTION, function, "CORBA exception: " << ovralib::describe_corba_exception(e));
+    } catch (const std::exception& e) {
+        OVRA_LOG(ovralib::LOG_EXCEPTION, function, "std::exception: " << e.what());
+    } catch (...) {
+        OVRA_LOG(ovralib::LOG_EXCEPTION, function, "Unknown (...) exception thrown");
+        return false;
+    }
+    return true;
+}
+
+// Registers one registrar's factories with the ORB; true on failure.
+template <class Registrar>
+bool run_registrar(Orb* orb, const char* failed, const char* registered) {
+    static const char* const kFunction = "ovralibp_register_factories";
+    Registrar registrar;
+    if (registrar.init(orb->orb()) != 0) {
+        OVRA_LOG(ovralib::LOG_ERROR, kFunction, failed);
+        return true;
+    }
+    OVRA_LOG(ovralib::LOG_INFO, kFunction, registered << static_cast<const void*>(orb));
+    return false;
+}
+
 }  // namespace
-
-// ---- narrowing function ----
-
-extern "C" void* ovralibp_default_narrow(void* object) {
-    return DiskServiceMgr::_narrow(static_cast<CORBA::Object_ptr>(object));
-}
-
-ovralib_context_fn_t ovralibp_narrow_function() {
-    return g_context.narrow;
-}
-
-extern "C" void ovralib_set_OVRA_context(ovralib_context_fn_t narrow) {
-    if (narrow)
-        g_context.narrow = narrow;
-    else if (!g_context.narrow)
-        g_context.narrow = ovralibp_default_narrow;
-}
 
 // ---- ORB ----
 
@@ -97,19 +108,13 @@ Orb* ovralibp_get_orb(Orb* orb) {
         g_context.orb = created;
         created->init(nullptr);
         return created;
-    } catch (const CORBA::Exception& e) {
-        OVRA_LOG(ovralib::LOG_EXCEPTION, kFunction, "CORBA exception: " << ovralib::describe_corba_exception(e));
-    } catch (const std::exception& e) {
-        OVRA_LOG(ovralib::LOG_EXCEPTION, kFunction, "std::exception: " << e.what());
     } catch (...) {
-        OVRA_LOG(ovralib::LOG_EXCEPTION, kFunction, "Unknown (...) exception thrown");
-        // drop the half-made ORB here too, so the next need starts afresh
+        bool handled = log_current_exception(kFunction);
+        // a half-made ORB is dropped on every way out, so the next need starts afresh
         if (g_context.orb == created) g_context.orb = nullptr;
         delete created;
-        throw;
+        if (!handled) throw;
     }
-    if (g_context.orb == created) g_context.orb = nullptr;
-    delete created;
     return nullptr;
 }
 
@@ -176,20 +181,12 @@ bool ovralibp_register_factories(bool do_register) {
         OVRA_LOG(ovralib::LOG_ERROR, kFunction, "ovralibp_get_orb returned NULL");
         return true;
     }
-    FrameworkRegistrar framework;
-    if (framework.init(orb->orb()) != 0) {
-        OVRA_LOG(ovralib::LOG_ERROR, kFunction, "Failed to register Framework OBV factories");
+    if (run_registrar<FrameworkRegistrar>(orb, "Failed to register Framework OBV factories",
+                                          "Registerd Framework OBV factories with orb "))
         return true;
-    }
-    OVRA_LOG(ovralib::LOG_INFO, kFunction,
-             "Registerd Framework OBV factories with orb " << static_cast<const void*>(orb));
-    DiskServiceRegistrar diskService;
-    if (diskService.init(orb->orb()) != 0) {
-        OVRA_LOG(ovralib::LOG_ERROR, kFunction, "Failed to register DiskServiceMgr OBV factories");
+    if (run_registrar<DiskServiceRegistrar>(orb, "Failed to register DiskServiceMgr OBV factories",
+                                            "Registerd DiskServiceMgr OBV factories with orb "))
         return true;
-    }
-    OVRA_LOG(ovralib::LOG_INFO, kFunction,
-             "Registerd DiskServiceMgr OBV factories with orb " << static_cast<const void*>(orb));
     g_context.factoriesRegistered = true;
     return false;
 }
@@ -253,8 +250,8 @@ DiskServiceMgr_ptr locate(const char* server) {
         return DiskServiceMgr::_nil();
     }
     if (ovralibp_register_factories(true)) return DiskServiceMgr::_nil();
-    if (!g_context.narrow) g_context.narrow = ovralibp_default_narrow;
-    DiskServiceMgr_ptr narrowed = static_cast<DiskServiceMgr_ptr>(g_context.narrow(object.in()));
+    if (!ovralibp_narrow_function()) ovralib_set_OVRA_context(nullptr);
+    DiskServiceMgr_ptr narrowed = static_cast<DiskServiceMgr_ptr>(ovralibp_narrow_function()(object.in()));
     drop_cached_reference();
     g_connection.reference = narrowed ? narrowed : DiskServiceMgr::_nil();
     if (CORBA::is_nil(g_connection.reference)) {
@@ -294,13 +291,8 @@ DiskServiceMgr_ptr ovralibp_connect_ovra() {
 
     try {
         return locate(resolved.c_str());
-    } catch (const CORBA::Exception& e) {
-        OVRA_LOG(ovralib::LOG_EXCEPTION, kFunction, "CORBA exception: " << ovralib::describe_corba_exception(e));
-    } catch (const std::exception& e) {
-        OVRA_LOG(ovralib::LOG_EXCEPTION, kFunction, "std::exception: " << e.what());
     } catch (...) {
-        OVRA_LOG(ovralib::LOG_EXCEPTION, kFunction, "Unknown (...) exception thrown");
-        throw;
+        if (!log_current_exception(kFunction)) throw;
     }
     return DiskServiceMgr::_nil();
 }

@@ -11,6 +11,7 @@
 #include "DiskService.hh"
 #include "Framework.hh"
 
+#include <cstddef>
 #include <exception>
 #include <locale>
 #include <sstream>
@@ -55,13 +56,27 @@ private:
     std::ostringstream m_out;
 };
 
-// The file name a log line names: __FILE__ without its directories.
+// The file name a log line names: the unit's base name, __FILE__ without its
+// directories and its extension ("ovralib_common").
 constexpr const char* source_name(const char* path) {
     const char* name = path;
     for (const char* p = path; *p; ++p)
         if (*p == '/' || *p == '\\') name = p + 1;
     return name;
 }
+
+template <std::size_t N>
+struct UnitName {
+    char text[N] = {};
+    constexpr explicit UnitName(const char* path) {
+        const char* name = source_name(path);
+        const char* end = name;
+        for (const char* p = name; *p; ++p)
+            if (*p == '.') end = p;
+        if (end == name) end = name + std::char_traits<char>::length(name);
+        for (std::size_t i = 0; name + i < end && i + 1 < N; ++i) text[i] = name[i];
+    }
+};
 
 // Sends one line to the logger installed at this moment. A logger that
 // throws is silenced here: nothing may escape through the C interface.
@@ -71,8 +86,8 @@ void log(int level, const std::string& msg, const char* localized, const char* f
 // False while the no-op logger is installed: trace lines are then not built.
 bool logging() noexcept;
 
-// "REPOID minor=N completed=COMPLETED_X" style rendering of a CORBA
-// exception (omniORB has no _info()).
+// A CORBA exception as "NAME minor=N completed=COMPLETED_X" (system
+// exceptions) or its repository id (others); omniORB has no _info().
 std::string describe_corba_exception(const CORBA::Exception& e);
 
 namespace detail {
@@ -116,7 +131,11 @@ int service_exception_status(const Framework::ServiceException& e, const char* f
 }  // namespace ovralib
 
 // Log a line from the current source file: OVRA_LOG(level, "function", "text " << value);
-#define OVRA_SOURCE (::ovralib::source_name(__FILE__))
+#define OVRA_SOURCE                                                                  \
+    ([]() -> const char* {                                                           \
+        static constexpr ::ovralib::UnitName<sizeof(__FILE__)> unit(__FILE__);        \
+        return unit.text;                                                            \
+    }())
 #define OVRA_LOG(level, function, expr)                                                     \
     do {                                                                                    \
         if (::ovralib::logging())                                                           \

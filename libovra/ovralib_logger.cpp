@@ -1,4 +1,4 @@
-// The logger callback and the logger locale.
+// The logger callback, the logger locale and the narrowing function.
 #include "ovralib_internal.h"
 
 #include <clocale>
@@ -7,6 +7,7 @@
 namespace {
 
 ovralib_logger_t g_logger = ovralibp_noop_logger;
+ovralib_context_fn_t g_narrow = nullptr;
 
 // Copies: neither the caller's string nor setlocale's buffer outlives us.
 // Two slots so the name answered as "saved before" stays valid until the
@@ -60,6 +61,24 @@ extern "C" ovralib_logger_t ovralib_get_logger(void) {
 extern "C" const char* ovralib_get_logger_locale(void) {
     if (!g_locale.used) ovralibp_logger_locale(nullptr);
     return g_locale.slot[g_locale.current].c_str();
+}
+
+// ---- narrowing function ----
+
+extern "C" void* ovralibp_default_narrow(void* object) {
+    return Talvoren::Ravelstow::DL::DiskService::DiskServiceMgr::_narrow(
+        static_cast<CORBA::Object_ptr>(object));
+}
+
+ovralib_context_fn_t ovralibp_narrow_function() {
+    return g_narrow;
+}
+
+extern "C" void ovralib_set_OVRA_context(ovralib_context_fn_t narrow) {
+    if (narrow)
+        g_narrow = narrow;
+    else if (!g_narrow)
+        g_narrow = ovralibp_default_narrow;
 }
 
 namespace ovralib {

@@ -188,21 +188,27 @@ Property* makeProperty(const char* name, const char* value) {
     return p;
 }
 
+namespace {
+
+// A named ObjSpec with a size; the ORB sends every member, so no number is
+// left unset.
+template <class Concrete>
+Concrete* makeSizedObject(const char* name) {
+    Concrete* object = new Concrete;
+    object->name(name ? name : "");
+    object->type(0);
+    object->size(0);
+    return object;
+}
+
+}  // namespace
+
 DiskVolume* makeDiskVolume(const char* name) {
-    DiskVolume* v = new OBV_Talvoren::Ravelstow::DL::DiskService::DiskVolume;
-    v->name(name ? name : "");
-    // the ORB sends every member: leave no number unset
-    v->type(0);
-    v->size(0);
-    return v;
+    return makeSizedObject<OBV_Talvoren::Ravelstow::DL::DiskService::DiskVolume>(name);
 }
 
 DiskGroup* makeDiskGroup(const char* name) {
-    DiskGroup* g = new OBV_Talvoren::Ravelstow::DL::DiskService::DiskGroup;
-    g->name(name ? name : "");
-    g->type(0);
-    g->size(0);
-    return g;
+    return makeSizedObject<OBV_Talvoren::Ravelstow::DL::DiskService::DiskGroup>(name);
 }
 
 // ---- printers ----
@@ -239,7 +245,8 @@ const char* domainWord(int domain) {
 }  // namespace
 
 char* DiskServiceHelper::describeServiceException(const TL::Framework::ServiceException& e) {
-    std::ostringstream out = classicStream();
+    // the stream's default state: the host's global locale shapes the code
+    std::ostringstream out;
     out << e._name();
     const DiskServiceExceptionDetails* d = dynamic_cast<const DiskServiceExceptionDetails*>(e.details.in());
     if (d) {

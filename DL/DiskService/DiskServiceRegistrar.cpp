@@ -38,31 +38,10 @@ const ValueFactoryEntry DiskServiceRegistrar::kFactories[] = {
 #undef OVRA_FACTORY_ROW
 const std::size_t DiskServiceRegistrar::kFactoryCount = sizeof kFactories / sizeof kFactories[0];
 
-namespace {
-const char* const kFunction = "DiskServiceRegistrar::init";
-const char* const kFile = "DiskServiceRegistrar";
-}
-
-DiskServiceRegistrar::DiskServiceRegistrar() : ACE_Service_Object(nullptr), m_sink(&m_orbSink) {}
+DiskServiceRegistrar::DiskServiceRegistrar()
+    : ACE_Service_Object(nullptr),
+      ValueFactoryRegistrar(kFactories, kFactoryCount, "DiskServiceRegistrar::init", "DiskServiceRegistrar") {}
 DiskServiceRegistrar::~DiskServiceRegistrar() {}
-
-void DiskServiceRegistrar::setSink(ValueFactorySink* sink) {
-    m_sink = sink ? sink : &m_orbSink;
-}
-
-int DiskServiceRegistrar::init(CORBA::ORB_ptr orb) {
-    Tracer tracer(RVLogger::s_default, this, kFunction, kFile, __LINE__);
-    // A failure is answered: the caller then retries at the next connection.
-    return registerValueFactories(orb, kFactories, kFactoryCount, kFunction, *m_sink) == 0 ? 0 : -1;
-}
-
-int DiskServiceRegistrar::init(int, ACE_TCHAR*[]) {
-    Tracer tracer(RVLogger::s_default, this, kFunction, kFile, __LINE__);
-    OrbService* service = OrbService::Instance();
-    if (!service) return 0;
-    Orb* orb = service->getOrb();
-    return init(orb ? orb->orb() : CORBA::ORB::_nil());
-}
 
 }  // namespace DiskService
 }  // namespace DL

@@ -15,29 +15,16 @@ namespace DL {
 namespace DiskService {
 
 using TL::Framework::ValueFactoryEntry;
+using TL::Framework::ValueFactoryRegistrar;
 using TL::Framework::ValueFactorySink;
 
-class DiskServiceRegistrar : public virtual ACE_Service_Object {
+class DiskServiceRegistrar : public ValueFactoryRegistrar {
 public:
     DiskServiceRegistrar();
     ~DiskServiceRegistrar() override;
 
-    // Registers every factory with `orb`, in table order. Answers 0, or -1
-    // when any registration failed (each failure is reported and skipped).
-    virtual int init(CORBA::ORB_ptr orb);
-    // Service configurator entry: uses the ORB of OrbService::Instance();
-    // 0 without one.
-    int init(int argc, ACE_TCHAR* argv[]) override;
-
     static const ValueFactoryEntry kFactories[];
     static const std::size_t kFactoryCount;
-
-    // Test seam: where the factories go (NULL restores the ORB).
-    void setSink(ValueFactorySink* sink);
-
-private:
-    ValueFactorySink m_orbSink;
-    ValueFactorySink* m_sink;
 };
 
 }  // namespace DiskService

@@ -37,6 +37,8 @@ void expectLines(const LogCapture& log, const std::vector<std::pair<int, std::st
                   true)
             << log.lines()[i].function;
         EXPECT_FALSE(log.lines()[i].hasLocalized);
+        // the unit's base name, as every line of this unit gives it
+        EXPECT_EQ("ovralib_common", log.lines()[i].file);
     }
 }
 

@@ -170,6 +170,7 @@ TEST(DbMode, ValidModesPassAndOthersAreRefused) {
             EXPECT_EQ(16, log.lines()[0].level);
             EXPECT_EQ("Unknown ovra_dbmode (dbmode=" + std::to_string(c.mode) + ")", log.lines()[0].message);
             EXPECT_EQ("ovralibp_db_mode", log.lines()[0].function);
+            EXPECT_EQ("ovralib_common", log.lines()[0].file);
         }
     }
 }

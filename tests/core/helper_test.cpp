@@ -11,6 +11,7 @@
 
 #include <climits>
 #include <cstring>
+#include <locale>
 
 namespace {
 
@@ -276,6 +277,28 @@ TEST(Printers, ServiceExceptionDomainsAndDetailKinds) {
     EXPECT_EQ("IllegalArgumentException", take(DiskServiceHelper::describeIllegalArgumentException(nilDetails)));
     EXPECT_EQ("IllegalArgumentException",
               take(DiskServiceHelper::translateIllegalArgumentExceptionMessage(nilDetails, "C")));
+}
+
+// The description is built in a stream in its default state: the host's
+// global locale shapes the error code, unlike the method text.
+TEST(Printers, ServiceExceptionDescriptionFollowsTheGlobalLocale) {
+    struct Grouping : std::numpunct<char> {
+        std::string do_grouping() const override { return "\3"; }
+        char do_thousands_sep() const override { return ','; }
+    };
+    FW::ServiceException e(ovratest::makeDiskServiceDetails(2050001, "t", 1)._retn());
+    std::locale previous = std::locale::global(std::locale(std::locale::classic(), new Grouping));
+    std::string grouped = take(DiskServiceHelper::describeServiceException(e));
+    std::string method;
+    try {
+        DiskServiceHelper::throwSvcException(1, 2050001, "t", "C", "m", 1255, -1, nullptr);
+    } catch (const FW::ServiceException& thrown) {
+        method = dynamic_cast<const DS::DiskServiceExceptionDetails*>(thrown.details.in())->originatingMethod();
+    }
+    std::locale::global(previous);
+    EXPECT_NE(std::string::npos, grouped.find(" errorCode=2,050,001 errorText=t")) << grouped;
+    EXPECT_EQ("m():1255", method);
+    EXPECT_NE(std::string::npos, take(DiskServiceHelper::describeServiceException(e)).find(" errorCode=2050001 "));
 }
 
 FW::Message* messageWith(int textId, int originator, std::initializer_list<FW::MessageItem*> items) {

@@ -126,3 +126,28 @@ TEST(Registrars, ServiceEntryWithoutOrbServiceRegistersNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each init traces its entry under the registrar's own name and file, with
+// the registrar as the object, on the default logger.
+TEST(Registrars, InitTracesUnderItsOwnName) {
+    FW::FrameworkRegistrar framework;
+    DS::DiskServiceRegistrar diskService;
+    struct Case { FW::ValueFactoryRegistrar* registrar; const char* function; const char* file; };
+    for (Case c : {Case{&framework, "FrameworkRegistrar::init", "FrameworkRegistrar"},
+                   Case{&diskService, "DiskServiceRegistrar::init", "DiskServiceRegistrar"}}) {
+        SCOPED_TRACE(c.function);
+        rvbase_test_journal_clear();
+        EXPECT_EQ(0, c.registrar->init(testOrb()));
+        std::vector<RvJournalEntry> traces;
+        for (const RvJournalEntry& e : rvbase_test_journal())
+            if (e.kind == "trace.enter") traces.push_back(e);
+        ASSERT_EQ(1u, traces.size());
+        EXPECT_EQ(c.function, traces[0].function);
+        EXPECT_EQ(c.file, traces[0].file);
+        EXPECT_EQ(static_cast<const void*>(c.registrar), traces[0].object);
+    }
+}
+
+}  // namespace
