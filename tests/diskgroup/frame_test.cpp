@@ -338,8 +338,13 @@ TEST_F(FrameTest, AuditRuleAMapsTheAuditPropertyOfTheResult) {
         for (const Expect& e : expectations) {
             SCOPED_TRACE(e.audit ? e.audit : "(absent)");
             Records r;
-            server().script(c.op, answerWith(groupAnswer("dg1", e.audit)));
+            server().script(c.op, answerWith(groupAnswer("answered", e.audit)));
             EXPECT_EQ(e.status, c.call(r, 0, "why"));
+            // the audited status never skips the single record (the attribute updates pass none here)
+            const std::string f = c.function;
+            if (f.find("_flags") == std::string::npos && f.find("max_io") == std::string::npos &&
+                f.find("refresh") == std::string::npos)
+                EXPECT_STREQ("answered", r.info.diskgroup.name);
         }
     }
 }
