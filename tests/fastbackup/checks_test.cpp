@@ -304,17 +304,26 @@ TEST_F(Checks, StorageGroupWithoutMasterServerFailsAtItsFirstMember) {
               lines("storage_group_support_fast_backup"));
 }
 
+// A name of another kind, a NULL name and a NULL flag: no objection (1), the
+// flag 0 wherever it can be written.
+void expect_other_kinds_pass(int (*check)(const char*, int*), const std::string& fn, const std::string& kind,
+                             const std::string& name_arg, const std::string& flag_arg) {
+    rvbase_test_journal_clear();
+    int flag = -1;
+    EXPECT_EQ(1, check("stu_fast", &flag));
+    EXPECT_EQ(0, flag);
+    EXPECT_TRUE(logged(fn, 2, "stu_fast is not a " + kind));
+    flag = -1;
+    EXPECT_EQ(1, check(nullptr, &flag));
+    EXPECT_EQ(0, flag);
+    EXPECT_EQ(1, check("stu_fast", nullptr));
+    EXPECT_TRUE(logged(fn, 16, name_arg + " is NULL"));
+    EXPECT_TRUE(logged(fn, 16, flag_arg + " is NULL"));
+}
+
 TEST_F(Checks, StorageGroupOtherAnswers) {
-    int is_group = -1;
-    EXPECT_EQ(1, storage_group_support_fast_backup("stu_fast", &is_group));
-    EXPECT_EQ(0, is_group);
-    EXPECT_TRUE(logged("storage_group_support_fast_backup", 2, "stu_fast is not a storage group"));
-    is_group = -1;
-    EXPECT_EQ(1, storage_group_support_fast_backup(nullptr, &is_group));
-    EXPECT_EQ(0, is_group);
-    EXPECT_EQ(1, storage_group_support_fast_backup("stu_fast", nullptr));
-    EXPECT_TRUE(logged("storage_group_support_fast_backup", 16, "group_name is NULL"));
-    EXPECT_TRUE(logged("storage_group_support_fast_backup", 16, "is_group is NULL"));
+    expect_other_kinds_pass(storage_group_support_fast_backup, "storage_group_support_fast_backup",
+                            "storage group", "group_name", "is_group");
 }
 
 // --- storage lifecycle policies ---------------------------------------------
@@ -365,14 +374,7 @@ TEST_F(Checks, LifecyclePolicies) {
 }
 
 TEST_F(Checks, LifecyclePolicyOtherAnswers) {
-    int is_slp = -1;
-    EXPECT_EQ(1, slp_support_fast_backup("stu_fast", &is_slp));
-    EXPECT_EQ(0, is_slp);
-    EXPECT_TRUE(logged("slp_support_fast_backup", 2, "stu_fast is not a SLP"));
-    is_slp = -1;
-    EXPECT_EQ(1, slp_support_fast_backup(nullptr, &is_slp));
-    EXPECT_EQ(0, is_slp);
-    EXPECT_EQ(1, slp_support_fast_backup("x", nullptr));
+    expect_other_kinds_pass(slp_support_fast_backup, "slp_support_fast_backup", "SLP", "slp_name", "is_slp");
 }
 
 // --- residences --------------------------------------------------------------
