@@ -648,6 +648,19 @@ TEST_F(DiskVolumeTest, ReplicationReaderLengthRules) {
     ovra_removeref_diskvolumeinfo(record.get());
 }
 
+TEST_F(DiskVolumeTest, ReplicationReaderSkipsASpecificationWithoutAValue) {
+    DS::DiskVolumeInfo_var info =
+        volume_info({{"OVRA::ReplicationTargetSpec", "T0"}, {"OVRA::ReplicationTargetSpec", "T1"}});
+    info->volume()->properties()[0]->value(static_cast<char*>(nullptr));
+    auto record = volume_record();
+    hold(record.get(), info);
+    char buffer[8] = "keep";
+    ASSERT_EQ(0, ovra_get_diskvolume_reptarget(record.get(), 0, buffer, sizeof buffer));
+    EXPECT_STREQ("T1", buffer);
+    EXPECT_EQ(OVRA_E_REPLICATION_SPEC_NOT_FOUND, ovra_get_diskvolume_reptarget(record.get(), 1, buffer, sizeof buffer));
+    ovra_removeref_diskvolumeinfo(record.get());
+}
+
 TEST_F(DiskVolumeTest, ReplicationFunctionsNeedAHeldObject) {
     auto record = volume_record();
     char buffer[8];
@@ -955,6 +968,23 @@ TEST_F(MountPointTest, ListFillsRecordsAndLaterPropertiesWin) {
     EXPECT_FALSE(logged_any_level("Calling ovra->getMountPointList()"));
     EXPECT_STREQ("mpgroup", standin().calls("getMountPointList").at(0).value<DS::DiskGroup>(0)->name());
     EXPECT_EQ(0, ovra_removeref_mountpoint_list(records.data(), 2));
+}
+
+TEST_F(MountPointTest, NilPropertyIsLoggedAndTheRestStillFills) {
+    DS::MountPoint_var a =
+        makeMountPoint("/mnt/a", {{"OVRA::storageServer", "sts-a"}, {"x", "y"}, {"OVRA::state", "2"}});
+    a->properties()[1] = static_cast<DS::Property*>(nullptr);
+    standin().script("getMountPointList", answerWith(seqOf<DS::MountPointSeq>(a)));
+    ovra_mountpoint_t record;
+    std::memset(&record, 0x5A, sizeof record);
+    int avail = 0;
+    ASSERT_EQ(0, ovra_get_diskgroup_mountpoints(&group_, &record, 1, &avail));
+    EXPECT_TRUE(logged(8, "mountpont.properties[1] is NULL", "ovra_get_diskgroup_mountpoints"));
+    EXPECT_TRUE(logged(2, "mountpoint.machine_name = sts-a"));
+    EXPECT_TRUE(logged(2, "mountpoint.state = 2"));
+    EXPECT_STREQ("sts-a", record.machine_name);
+    EXPECT_EQ(2, record.state);
+    EXPECT_EQ(0, ovra_removeref_mountpoint(&record));
 }
 
 TEST_F(MountPointTest, NilMountPointLeavesItsRecordClearedAndEmpty) {
