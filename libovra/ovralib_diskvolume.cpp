@@ -126,8 +126,7 @@ struct KeyedRequest {
         if (int rc = op.connect(ovra)) return rc;
         volume = ovralib::new_diskvolume();
         if (int rc = op.populated("DiskVolume", ovral_populate_diskvolume(key, volume))) return rc;
-        group = ovralib::new_diskgroup();
-        if (int rc = op.populated("DiskGroup", ovral_populate_diskgroup(&key->diskgroup, group))) return rc;
+        if (int rc = op.populate_diskgroup(&key->diskgroup, group)) return rc;
         return op.db_mode(dbmode, mode);
     }
 };
@@ -313,11 +312,10 @@ extern "C" int ovra_get_diskvolumeinfo_list(const ovra_storageserver_t* stserver
     return op.guarded([&]() -> int {
         DiskService::DiskServiceMgr_var ovra;
         if (int rc = op.connect(ovra)) return rc;
-        DiskService::StorageServerSeq_var servers = new DiskService::StorageServerSeq;
-        if (int rc = op.populated("StorageServerSeq", ovral_populate_stslist(stservers, num_stservers, servers.operator->())))
-            return rc;
-        DiskService::DiskGroup_var group = ovralib::new_diskgroup();
-        if (int rc = op.populated("DiskGroup", ovral_populate_diskgroup(diskgroup, group))) return rc;
+        DiskService::StorageServerSeq_var servers;
+        if (int rc = op.populate_stslist(stservers, num_stservers, servers)) return rc;
+        DiskService::DiskGroup_var group;
+        if (int rc = op.populate_diskgroup(diskgroup, group)) return rc;
         CORBA::Long mode;
         if (int rc = op.db_mode(dbmode, mode)) return rc;
         op.trace_call("getDiskVolumeInfoList");
@@ -554,9 +552,8 @@ extern "C" int ovra_create_diskvolume_from_diskvolumeinfo(const ovra_diskvolumei
         if (int rc = op.connect(ovra)) return rc;
         DiskService::DiskVolumeInfo_var info = ovralib::new_diskvolumeinfo();
         if (int rc = op.populated("DiskVolume", ovral_populate_diskvolumeinfo(diskvolumeinfo_in, info))) return rc;
-        DiskService::DiskGroup_var group = ovralib::new_diskgroup();
-        if (int rc = op.populated("DiskGroup", ovral_populate_diskgroup(&diskvolumeinfo_in->diskgroup, group)))
-            return rc;
+        DiskService::DiskGroup_var group;
+        if (int rc = op.populate_diskgroup(&diskvolumeinfo_in->diskgroup, group)) return rc;
         return create_volume(op, ovra, info->volume(), group, dbmode, reason, diskvolumeinfo_in, diskvolumeinfo);
     });
 }
@@ -582,8 +579,8 @@ extern "C" int ovra_create_diskvolume(const ovra_diskvolumeinfo_t* diskvolume, c
             if (!text.empty())
                 DiskServiceHelper::addProperty(volume->properties(), kVolumeConfigProperty, text.c_str());
         }
-        DiskService::DiskGroup_var group = ovralib::new_diskgroup();
-        if (int rc = op.populated("DiskGroup", ovral_populate_diskgroup(&diskvolume->diskgroup, group))) return rc;
+        DiskService::DiskGroup_var group;
+        if (int rc = op.populate_diskgroup(&diskvolume->diskgroup, group)) return rc;
         return create_volume(op, ovra, volume, group, dbmode, nullptr, diskvolume, diskvolumeinfo);
     });
 }

@@ -37,16 +37,6 @@ std::string field_text(const char (&field)[N]) {
     return std::string(field, strnlen(field, N));
 }
 
-// The one-element sequence whose element 0 is the StorageServer sent.
-int populate_single(const Operation& op, const ovra_storageserver_t* stserver,
-                    DiskService::StorageServerSeq_var& servers) {
-    servers = new DiskService::StorageServerSeq;
-    int populated = ovral_populate_stslist(stserver, 1, servers.operator->());
-    if (populated == 0 && (servers->length() < 1 || !servers[0].in()))
-        populated = OVRA_E_OBJECT_NOT_CREATED;
-    return op.populated("StorageServer", populated);
-}
-
 // Steps 2 to 4 for one storage server: the connection, the one-element
 // sequence whose element 0 is sent, the converted database mode.
 struct SingleServer {
@@ -56,7 +46,7 @@ struct SingleServer {
 
     int open(const Operation& op, const ovra_storageserver_t* stserver, int dbmode) {
         if (int rc = op.connect(ovra)) return rc;
-        if (int rc = populate_single(op, stserver, servers)) return rc;
+        if (int rc = op.populate_stserver(stserver, servers)) return rc;
         return op.db_mode(dbmode, mode);
     }
     DiskService::StorageServer* server() { return servers[0].in(); }
@@ -86,10 +76,8 @@ int list_enclosures(const Operation& op, const char* remote_op, const char* resu
     return op.guarded([&]() -> int {
         DiskServiceMgr_var ovra;
         if (int rc = op.connect(ovra)) return rc;
-        DiskService::StorageServerSeq_var servers = new DiskService::StorageServerSeq;
-        if (int rc = op.populated("StorageServerSeq",
-                                  ovral_populate_stslist(stservers, num_stservers, servers.operator->())))
-            return rc;
+        DiskService::StorageServerSeq_var servers;
+        if (int rc = op.populate_stslist(stservers, num_stservers, servers)) return rc;
         op.trace_call(remote_op, "provide_union=true");
         auto result = invoke(ovra, servers.in());
         if (int rc = op.nil_result(result.operator->(), remote_op, result_type)) return rc;
@@ -212,7 +200,7 @@ int update_attribute(const Operation& op, const ovra_storageserver_t* stserver, 
         CORBA::Long mode;
         if (int rc = op.db_mode(dbmode, mode)) return rc;
         DiskService::StorageServerSeq_var servers;
-        if (int rc = populate_single(op, stserver, servers)) return rc;
+        if (int rc = op.populate_stserver(stserver, servers)) return rc;
         DiskService::StorageServer* server = servers[0].in();
         DiskServiceHelper::addProperty(server->properties(), property, value.c_str());
         add_audit_reason(server->properties(), reason);
@@ -321,10 +309,8 @@ extern "C" int ovra_import_enclosure(ovra_enclosureinfo_t* enclosureinfo, const 
         }
         op.log(LOG_TRACE, Msg() << "Specified master server = " << master_server);
         DiskServiceHelper::addProperty(enclosure->properties(), "OVRA::master", master_server);
-        DiskService::StorageServerSeq_var servers = new DiskService::StorageServerSeq;
-        if (int rc = op.populated("StorageServerSeq",
-                                  ovral_populate_stslist(stservers, num_stservers, servers.operator->())))
-            return rc;
+        DiskService::StorageServerSeq_var servers;
+        if (int rc = op.populate_stslist(stservers, num_stservers, servers)) return rc;
         DiskService::PropertySeq no_properties;
         op.trace_call("importEnclosure");
         DiskService::DiskGroup_var result = ovra->importEnclosure(enclosure.in(), info->disks(), servers.in(),
@@ -372,7 +358,7 @@ int ovra_get_storageserverinfo_common(const ovra_storageserver_t* stserver, int 
         DiskServiceMgr_var ovra;
         if (int rc = op.connect(ovra)) return rc;
         DiskService::StorageServerSeq_var servers;
-        if (int rc = populate_single(op, stserver, servers)) return rc;
+        if (int rc = op.populate_stserver(stserver, servers)) return rc;
         DiskService::StorageServer* server = servers[0].in();
         if (validate) DiskServiceHelper::addProperty(server->properties(), kMustExistProperty, "true");
         CORBA::Long mode;

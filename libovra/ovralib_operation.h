@@ -21,8 +21,8 @@
 //       return op.guarded([&]() -> int {
 //           DiskService::DiskServiceMgr_var ovra;
 //           if (int rc = op.connect(ovra)) return rc;
-//           DiskService::DiskGroup_var group = ovralib::new_diskgroup();
-//           if (int rc = op.populated("DiskGroup", ovral_populate_diskgroup(diskgroup, group))) return rc;
+//           DiskService::DiskGroup_var group;
+//           if (int rc = op.populate_diskgroup(diskgroup, group)) return rc;
 //           CORBA::Long mode;
 //           if (int rc = op.db_mode(dbmode, mode)) return rc;
 //           op.trace_call("getDiskGroupInfo");
