@@ -82,7 +82,9 @@ TEST_F(AmiTest, EachReplyKindReachesTheHandlerWithItsValue) {
     std::string value;
   };
   DS::DiskSeq disks = seqOf<DS::DiskSeq>(makeDisk("d1"), makeDisk("d2"));
-  DS::DiskGroupInfo_var info = makeDiskGroupInfo(makeDiskGroup("dg", "g"), {"pool"});
+  DiskGroupInfoFields pool;
+  pool.name = "pool";
+  DS::DiskGroupInfo_var info = makeDiskGroupInfo(makeDiskGroup("dg", "g"), pool);
   DS::DiskGroup_var group = makeDiskGroup("dg", "g");
   const Case cases[] = {
       {"getDiskList", answerWith(disks),

@@ -24,7 +24,9 @@ TEST_F(UnreadableReplyTest, ReachesExcepAsMarshal) {
   CORBA::Object_var ref = poa->id_to_reference(id);
   DS::AMI_DiskServiceMgrHandler_var h = DS::AMI_DiskServiceMgrHandler::_narrow(ref);
 
-  DS::DiskGroupInfo_var info = makeDiskGroupInfo(makeDiskGroup("dg", "g"), {"pool"});
+  DiskGroupInfoFields pool;
+  pool.name = "pool";
+  DS::DiskGroupInfo_var info = makeDiskGroupInfo(makeDiskGroup("dg", "g"), pool);
   standin().script("getDiskGroupInfo", answerWith(info.in()));
   DS::DiskServiceMgr_var mgr = standin().manager();
   mgr->sendc_getDiskGroupInfo(h, makeDiskGroup("dg", "g"), 1);

@@ -14,7 +14,7 @@
 
 namespace {
 
-using coretest::LogCapture;
+using ovratest::LogCapture;
 using DS = ::Talvoren::Ravelstow::DL::DiskService::DiskServiceMgr;
 
 bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }

@@ -13,7 +13,7 @@
 
 namespace {
 
-using coretest::LogCapture;
+using ovratest::LogCapture;
 using DS = ::Talvoren::Ravelstow::DL::DiskService::DiskServiceMgr;
 
 std::unique_ptr<ovratest::StandInServer> g_server;
@@ -115,7 +115,7 @@ TEST(Connection, LostServerGivesNilAndTheNextCallAfterItsReturnConnects) {
     ASSERT_FALSE(CORBA::is_nil(mgr.in()));
     EXPECT_NO_THROW(mgr->ping());
     // factories were registered once already
-    for (const coretest::LogLine& l : log.lines()) EXPECT_FALSE(startsWith(l.message, "Registerd")) << l.message;
+    for (const ovratest::LogLine& l : log.lines()) EXPECT_FALSE(startsWith(l.message, "Registerd")) << l.message;
 }
 
 // Killed with its name still bound: the probe fails, the located reference

@@ -14,7 +14,7 @@
 
 namespace {
 
-using coretest::LogCapture;
+using ovratest::LogCapture;
 
 std::string writeConf(const std::string& text) {
     static int n = 0;

@@ -15,7 +15,7 @@ namespace {
 
 namespace DS = Talvoren::Ravelstow::DL::DiskService;
 namespace FW = Talvoren::Ravelstow::TL::Framework;
-using coretest::LogCapture;
+using ovratest::LogCapture;
 
 struct ExpectedLine {
     int level;
@@ -86,7 +86,7 @@ TEST(Frame, EachExceptionGivesItsStatusAndLinesAtOneLine) {
         EXPECT_EQ(c.status, status);
         ASSERT_EQ(c.lines.size(), log.lines().size());
         for (size_t i = 0; i < c.lines.size(); ++i) {
-            const coretest::LogLine& got = log.lines()[i];
+            const ovratest::LogLine& got = log.lines()[i];
             EXPECT_EQ(c.lines[i].level, got.level) << got.message;
             EXPECT_EQ(0u, got.message.rfind(c.lines[i].prefix, 0)) << got.message;
             EXPECT_EQ(c.lines[i].localized, got.hasLocalized) << got.message;

@@ -19,7 +19,7 @@ TEST(MasterRead, KeepsTheTqrServerTheCallerSet) {
     std::ofstream(path) << "TQR_SERVER = from-config\nSERVER = master-x\nSERVER = other\n";
     rvconf_set_file(path.c_str());
     EXPECT_STREQ("callers-tqr", ovralib_set_tqrserver("callers-tqr"));
-    coretest::LogCapture log;
+    ovratest::LogCapture log;
     EXPECT_STREQ("master-x", ovralib_get_masterserver());
     EXPECT_STREQ("callers-tqr", ovralib_get_tqrserver());
     EXPECT_EQ((std::vector<std::string>{"Master server set to master-x"}), log.messages());

@@ -15,7 +15,7 @@
 
 namespace {
 
-using coretest::LogCapture;
+using ovratest::LogCapture;
 using DS = ::Talvoren::Ravelstow::DL::DiskService::DiskServiceMgr;
 
 std::unique_ptr<ovratest::StandInServer> g_server;

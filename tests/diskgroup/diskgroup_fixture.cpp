@@ -5,39 +5,23 @@
 
 namespace dgtest {
 
-std::vector<LogLine>& logLines() {
-    static std::vector<LogLine> lines;
-    return lines;
-}
-
+namespace {
 extern "C" void captureLog(int level, const char* message, const char* localized, const char* function,
                            const char* file, int line) {
     if (std::getenv("DG_TRACE"))
         std::fprintf(stderr, "[%d] %s | %s:%d\n", level, message ? message : "<NULL>", function ? function : "", line);
-    logLines().push_back({level, message ? message : "<NULL>", localized != nullptr,
-                          function ? function : "<NULL>", file ? file : "<NULL>", line});
+    captureLogger(level, message, localized, function, file, line);
 }
-
-std::vector<std::string> messages() {
-    std::vector<std::string> out;
-    for (const LogLine& l : logLines()) out.push_back(l.message);
-    return out;
-}
-
-int countMessage(const std::string& text) {
-    int n = 0;
-    for (const LogLine& l : logLines()) n += l.message == text;
-    return n;
-}
+}  // namespace
 
 const LogLine* findMessage(const std::string& text) {
-    for (const LogLine& l : logLines())
+    for (const LogLine& l : capturedLines())
         if (l.message == text) return &l;
     return nullptr;
 }
 
 bool hasMessageStarting(const std::string& prefix) {
-    for (const LogLine& l : logLines())
+    for (const LogLine& l : capturedLines())
         if (l.message.compare(0, prefix.size(), prefix) == 0) return true;
     return false;
 }
@@ -98,22 +82,7 @@ DS::DiskGroup_var groupAnswer(const char* name, const char* audit) {
     return makeDiskGroup(name, "answer-id", props);
 }
 
-void DiskGroupTest::SetUp() {
-    StandInTest::SetUp();
-    clientOrb();
-    ovralib_set_tqrserver(standin().tqrHost().c_str());
-    logLines().clear();
-    ovralib_set_logger(captureLog, "C");
-}
-
-void DiskGroupTest::TearDown() { ovralib_set_logger(nullptr, "C"); }
-
-std::vector<RecordedCall> DiskGroupTest::remoteCalls() {
-    std::vector<RecordedCall> out;
-    for (RecordedCall& c : standin().journal())
-        if (c.op != "ping") out.push_back(c);
-    return out;
-}
+ovralib_logger_t DiskGroupTest::capturingLogger() const { return captureLog; }
 
 void DiskGroupTest::scriptTimes(const std::string& op, int times, const std::function<StandIn::Reply()>& make) {
     std::vector<StandIn::Reply> replies;

@@ -1,10 +1,10 @@
 // Fixture of the disk group tests: the stand-in TQR server, the library
-// pointed at it, a capturing logger, and builders of C records and of the
+// pointed at it, a capturing logger (library_fixture.h), and builders of C records and of the
 // values the server answers with.
 #pragma once
 
+#include "library_fixture.h"
 #include "ovralib.h"
-#include "standin_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,22 +17,8 @@ namespace dgtest {
 
 using namespace ovratest;
 
-struct LogLine {
-    int level;
-    std::string message;
-    bool localized;
-    std::string function;
-    std::string file;
-    int line;
-};
-
-std::vector<LogLine>& logLines();
-extern "C" void captureLog(int level, const char* message, const char* localized, const char* function,
-                           const char* file, int line);
-
-// Messages of the captured lines, and lookups over them.
-std::vector<std::string> messages();
-int countMessage(const std::string& text);
+// Lookups over the captured lines (messages() and countMessage() are in
+// log_capture.h).
 const LogLine* findMessage(const std::string& text);
 bool hasMessageStarting(const std::string& prefix);
 
@@ -54,16 +40,10 @@ DS::DiskGroupInfo_var groupInfoWithVolumes(const char* name, int volumes,
 // A DiskGroup answer, optionally carrying "OVRA::AuditSucess".
 DS::DiskGroup_var groupAnswer(const char* name, const char* audit = nullptr);
 
-class DiskGroupTest : public StandInTest {
+class DiskGroupTest : public LibraryTest {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-
-    StandInServer& server() { return standin(); }
-    // Calls the stand-in received for op (pings excluded).
-    std::vector<RecordedCall> calls(const std::string& op) { return standin().calls(op); }
-    // Every call but the liveness probe.
-    std::vector<RecordedCall> remoteCalls();
+    // The capturing logger, echoing each line to stderr when DG_TRACE is set.
+    ovralib_logger_t capturingLogger() const override;
     // Scripts `times` replies made afresh by `make` (a scripted reply is
     // answered once; the sticky last one cannot carry a value twice).
     void scriptTimes(const std::string& op, int times, const std::function<StandIn::Reply()>& make);

@@ -150,14 +150,14 @@ TEST_F(FrameTest, FirstBadArgumentIsTheOnlyLineAndNothingIsCalled) {
     for (const BadArgs& c : badArgCases()) {
         SCOPED_TRACE(std::string(c.function) + ": " + c.message);
         Records r;
-        logLines().clear();
+        capturedLines().clear();
         server().clearJournal();
         EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, c.call(r));
-        ASSERT_EQ(1u, logLines().size()) << ::testing::PrintToString(messages());
-        EXPECT_EQ(c.message, logLines()[0].message);
-        EXPECT_EQ(16, logLines()[0].level);
-        EXPECT_EQ(c.function, logLines()[0].function);
-        EXPECT_EQ(".\\ovralib_diskgroup.cpp", logLines()[0].file);
+        ASSERT_EQ(1u, capturedLines().size()) << ::testing::PrintToString(messages());
+        EXPECT_EQ(c.message, capturedLines()[0].message);
+        EXPECT_EQ(16, capturedLines()[0].level);
+        EXPECT_EQ(c.function, capturedLines()[0].function);
+        EXPECT_EQ(".\\ovralib_diskgroup.cpp", capturedLines()[0].file);
         EXPECT_TRUE(server().journal().empty()) << "a connection was made";
         EXPECT_EQ(-7, r.avail) << "out-count written";
         EXPECT_EQ(nullptr, r.groupBlock);
@@ -261,7 +261,7 @@ TEST_F(FrameTest, NoConnectionAnswersNotConnected) {
         server().stopNaming();
         server().killServer();  // the cached reference fails its probe
         Records r;
-        logLines().clear();
+        capturedLines().clear();
         EXPECT_EQ(OVRA_E_NOT_CONNECTED, c.call(r, 0, nullptr));
         const LogLine* line = findMessage("Failed to connect to DiskServiceMgr (rvtqr)");
         ASSERT_NE(nullptr, line) << ::testing::PrintToString(messages());
@@ -279,7 +279,7 @@ TEST_F(FrameTest, DatabaseModeThreeIsRefusedAfterConnecting) {
         if (!c.hasDbMode) continue;
         SCOPED_TRACE(c.function);
         Records r;
-        logLines().clear();
+        capturedLines().clear();
         server().clearJournal();
         EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, c.call(r, 3, nullptr));
         EXPECT_EQ(1, countMessage("Unknown ovra_dbmode (dbmode=3)")) << ::testing::PrintToString(messages());
@@ -343,8 +343,9 @@ TEST_F(FrameTest, AuditRuleAMapsTheAuditPropertyOfTheResult) {
             // the audited status never skips the single record (the attribute updates pass none here)
             const std::string f = c.function;
             if (f.find("_flags") == std::string::npos && f.find("max_io") == std::string::npos &&
-                f.find("refresh") == std::string::npos)
+                f.find("refresh") == std::string::npos) {
                 EXPECT_STREQ("answered", r.info.diskgroup.name);
+            }
         }
     }
 }
@@ -365,14 +366,16 @@ TEST_F(FrameTest, AuditRuleCAcceptsZeroAndTheAuditStatusOnly) {
         for (const Expect& e : expectations) {
             SCOPED_TRACE(std::string(t.op) + " answering " + std::to_string(e.answer));
             Records r;
-            logLines().clear();
+            capturedLines().clear();
             server().script(t.op, answerLong(e.answer));
             int rc = t.add ? ovra_add_diskgroup_stserver(&r.group, &r.servers[0], nullptr)
                            : ovra_remove_diskgroup_stserver(&r.group, &r.servers[0], nullptr);
             EXPECT_EQ(e.status, rc);
             const LogLine* line = findMessage(t.text);
             EXPECT_EQ(e.status != 0, line != nullptr);
-            if (line) EXPECT_EQ(16, line->level);
+            if (line) {
+                EXPECT_EQ(16, line->level);
+            }
         }
     }
 }
@@ -395,7 +398,7 @@ TEST_F(FrameTest, NilResultAnswersNullResultWithTheOperationsText) {
         std::memset(&r.info, 0x5a, sizeof r.info);
         r.info.object_ref = nullptr;
         const ovra_diskgroupinfo_t before = r.info;
-        logLines().clear();
+        capturedLines().clear();
         server().script(c.op, nilAnswer());
         EXPECT_EQ(OVRA_E_NULL_RESULT, c.call(r, 0, nullptr));
         const LogLine* line = findMessage(text->second);
@@ -439,20 +442,20 @@ TEST_F(FrameTest, EachExceptionKindMapsToItsStatusOnOneSharedLine) {
             Records r;
             server().reset();
             server().script(c.op, e.reply);
-            logLines().clear();
+            capturedLines().clear();
             EXPECT_EQ(e.status, c.call(r, 0, nullptr));
             // the exception's lines come last
-            ASSERT_GE(logLines().size(), e.lines.size()) << ::testing::PrintToString(messages());
-            size_t first = logLines().size() - e.lines.size();
+            ASSERT_GE(capturedLines().size(), e.lines.size()) << ::testing::PrintToString(messages());
+            size_t first = capturedLines().size() - e.lines.size();
             for (size_t i = 0; i < e.lines.size(); ++i) {
-                const LogLine& l = logLines()[first + i];
+                const LogLine& l = capturedLines()[first + i];
                 EXPECT_EQ(e.lines[i].first, l.level) << l.message;
                 EXPECT_EQ(0u, l.message.rfind(e.lines[i].second, 0)) << l.message;
                 EXPECT_EQ(c.function, l.function);
                 handlerLines.push_back(l.line);
             }
-            const LogLine& top = logLines()[first];
-            EXPECT_EQ(e.lines[0].first == 16, top.localized) << "localized text only for the user exceptions";
+            const LogLine& top = capturedLines()[first];
+            EXPECT_EQ(e.lines[0].first == 16, top.hasLocalized) << "localized text only for the user exceptions";
             // the lists by label reset their count before connecting
             EXPECT_EQ(std::string(c.function).find("by_storage_unit_label") != std::string::npos ? 0 : -7, r.avail);
             EXPECT_EQ(nullptr, r.groupBlock);

@@ -64,7 +64,7 @@ TEST_F(ListTest, FiveGroupsIntoThreeSlotsFillThreeAndReportFive) {
         std::memset(entries, kUntouched, sizeof entries);
         // the holding form writes into what the caller left: start it empty
         if (info) std::memset(entries, 0, 3 * sizeof entries[0]);
-        logLines().clear();
+        capturedLines().clear();
         EXPECT_EQ(0, list(info, 3));
         EXPECT_EQ(5, avail);
         for (int i = 0; i < 3; ++i) {
@@ -107,14 +107,14 @@ TEST_F(ListTest, NilElementInTheMiddleIsSkippedWithItsLineAndTheRestFilled) {
         std::memset(entries, kUntouched, sizeof entries);
         if (info)
             for (int i : {0, 1, 3}) std::memset(&entries[i], 0, sizeof entries[i]);
-        logLines().clear();
+        capturedLines().clear();
         EXPECT_EQ(0, list(info, 4));
         EXPECT_EQ(4, avail);
         for (int i : {0, 1, 3}) EXPECT_EQ("dg" + std::to_string(i), entries[i].diskgroup.name);
         const LogLine* line = findMessage(info ? "Failed to extract diskgroupinfo #2" : "Failed to extract diskgroup #2");
         ASSERT_NE(nullptr, line) << ::testing::PrintToString(messages());
         EXPECT_EQ(8, line->level);
-        EXPECT_EQ(1, std::count_if(logLines().begin(), logLines().end(), [](const LogLine& l) { return l.level == 8; }));
+        EXPECT_EQ(1, std::count_if(capturedLines().begin(), capturedLines().end(), [](const LogLine& l) { return l.level == 8; }));
         if (info) {
             EXPECT_EQ(nullptr, entries[2].object_ref);
             EXPECT_EQ(kUntouched, static_cast<unsigned char>(entries[2].diskgroup.name[0]))
@@ -155,7 +155,7 @@ TEST_F(HeldObjectTest, SecondFetchReleasesTheOlderAndHoldsOneReferenceToTheNew) 
     first->_add_ref();  // keep it alive to watch its count
     EXPECT_EQ(2u, first->_refcount_value());
 
-    logLines().clear();
+    capturedLines().clear();
     ASSERT_EQ(0, ovra_get_diskgroupinfo(&key, 0, &record));
     EXPECT_EQ((std::vector<std::string>{"Found older DiskGroupInfo object reference, removing it",
                                         "Storing new DiskGroupInfo object reference"}),
@@ -225,7 +225,7 @@ protected:
         server().script("getDiskGroupInfo", answerWith(info));
         ASSERT_EQ(0, ovra_get_diskgroupinfo(&key, 0, &record));
         server().clearJournal();
-        logLines().clear();
+        capturedLines().clear();
     }
     void TearDown() override {
         ovra_removeref_diskgroupinfo(&record);
@@ -318,12 +318,12 @@ TEST_F(MemberTest, RecordHoldingNothingIsRefusedByEveryReader) {
     };
     for (auto& r : readers) {
         SCOPED_TRACE(r.first);
-        logLines().clear();
+        capturedLines().clear();
         EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, r.second());
-        ASSERT_EQ(1u, logLines().size());
-        EXPECT_EQ("DiskGroupInfo object reference is NULL", logLines()[0].message);
-        EXPECT_EQ(16, logLines()[0].level);
-        EXPECT_EQ(r.first, logLines()[0].function);
+        ASSERT_EQ(1u, capturedLines().size());
+        EXPECT_EQ("DiskGroupInfo object reference is NULL", capturedLines()[0].message);
+        EXPECT_EQ(16, capturedLines()[0].level);
+        EXPECT_EQ(r.first, capturedLines()[0].function);
         EXPECT_EQ(-1, avail);
     }
 }

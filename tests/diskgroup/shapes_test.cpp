@@ -176,7 +176,7 @@ TEST_F(ByLabelTest, WithoutALoggerTheRecordsAreFilledAlike) {
     EXPECT_NE(first, record.object_ref);
     EXPECT_EQ(1u, refs(record));
     ovra_removeref_diskgroupinfo(&record);
-    EXPECT_TRUE(logLines().empty());
+    EXPECT_TRUE(capturedLines().empty());
 }
 
 TEST_F(ByLabelTest, LongNamesAreCutToTheFieldButTracedWhole) {
@@ -389,10 +389,10 @@ TEST_F(UpdateTest, StateIsConvertedBeforeConnecting) {
     for (int bad : {0, 3, -1}) {
         SCOPED_TRACE(bad);
         server().clearJournal();
-        logLines().clear();
+        capturedLines().clear();
         EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_update_diskgroup_state(&primary, bad, 0, &out, nullptr));
         EXPECT_EQ(std::vector<std::string>{"Failed to convert State (error=2050200)"}, messages());
-        EXPECT_EQ(16, logLines().at(0).level);
+        EXPECT_EQ(16, capturedLines().at(0).level);
         EXPECT_TRUE(server().journal().empty());
     }
 }
@@ -445,7 +445,7 @@ TEST_F(AttributeTest, SendsItsPropertyAndReReadsTheGroupInTheSameMode) {
         server().script("updateDiskGroup", answerWith(groupAnswer("dg1", "1")));
         server().script("getDiskGroupInfo", answerWith(groupInfo("dg1", {{"OVRA::flags", "5"}})));
         ovra_diskgroupinfo_t record{};
-        logLines().clear();
+        capturedLines().clear();
         EXPECT_EQ(2000053, a.call(&primary, 1, &record, "why"));
         Props expected;
         if (a.property) expected.push_back({a.property, a.value});
@@ -489,7 +489,7 @@ TEST_F(AttributeTest, FailuresOfTheUpdateLeaveTheRecordAndSkipTheReRead) {
 
         server().reset();
         server().script("updateDiskGroup", nilAnswer());
-        logLines().clear();
+        capturedLines().clear();
         EXPECT_EQ(OVRA_E_NULL_RESULT, a.call(&primary, 0, &record, nullptr));
         EXPECT_EQ(1, countMessage("updateDiskGroup returned NULL DiskGroup"));
         EXPECT_TRUE(calls("getDiskGroupInfo").empty());
@@ -500,7 +500,7 @@ TEST_F(AttributeTest, FailuresOfTheUpdateLeaveTheRecordAndSkipTheReRead) {
         EXPECT_EQ(0, std::memcmp(&before, &record, sizeof record));
 
         if (a.sentMode < 0) {  // the caller's mode: checked before anything is built
-            logLines().clear();
+            capturedLines().clear();
             server().clearJournal();
             EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, a.call(&primary, 7, &record, nullptr));
             EXPECT_FALSE(hasMessageStarting("Failed to populate"));
@@ -517,8 +517,8 @@ TEST_F(AttributeTest, FailedReReadIsReturnedInPlaceOfTheAuditStatus) {
     EXPECT_EQ(2050011, ovra_update_diskgroup_flagsext(&primary, 1, 0, &record, nullptr));
     EXPECT_EQ(nullptr, record.object_ref);
     const LogLine* line = nullptr;
-    for (const LogLine& l : logLines())
-        if (l.level == 16 && l.localized) line = &l;
+    for (const LogLine& l : capturedLines())
+        if (l.level == 16 && l.hasLocalized) line = &l;
     ASSERT_NE(nullptr, line);
     EXPECT_EQ("ovra_get_diskgroupinfo", line->function) << "the re-read logs under its own name";
 }
@@ -532,7 +532,7 @@ protected:
     void fetch(const Props& props) {
         server().script("getDiskGroupInfo", answerWith(groupInfo("dg1", props)));
         ASSERT_EQ(0, ovra_get_diskgroupinfo(&key, 0, &record));
-        logLines().clear();
+        capturedLines().clear();
     }
     void TearDown() override {
         ovra_removeref_diskgroupinfo(&record);
@@ -559,7 +559,7 @@ TEST_F(ReaderTest, EachReaderReadsItsProperty) {
     EXPECT_EQ(17, n);
     EXPECT_EQ(0, ovra_diskgroup_physused(&record, &n));
     EXPECT_EQ(9000000000LL, n);
-    EXPECT_TRUE(logLines().empty());
+    EXPECT_TRUE(capturedLines().empty());
     EXPECT_EQ(1u, refs(record)) << "readers keep the held object as it is";
 }
 
@@ -568,7 +568,7 @@ TEST_F(ReaderTest, AbsentPropertyIsRefusedSilentlyAndNullOutIsANoOp) {
     int64_t n = 55;
     EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_diskgroup_max_io_streams(&record, &n));
     EXPECT_EQ(55, n);
-    EXPECT_TRUE(logLines().empty());
+    EXPECT_TRUE(capturedLines().empty());
     EXPECT_EQ(0, ovra_diskgroup_flags(&record, nullptr));
     EXPECT_EQ(0, ovra_diskgroup_flags(&record, &n));
     EXPECT_EQ(-1, n);

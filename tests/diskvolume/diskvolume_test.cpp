@@ -2,8 +2,8 @@
 // run against the stand-in TQR server; what was sent is read back from its
 // journal.
 #include "DiskServiceHelperInternal.h"
+#include "library_fixture.h"
 #include "ovralib.h"
-#include "standin_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,31 +19,16 @@ namespace {
 
 using namespace ovratest;
 
-struct LogLine {
-    int level;
-    std::string message;
-    std::string function;
-    std::string file;
-};
-std::vector<LogLine> g_log;
-
-extern "C" void capture(int level, const char* message, const char*, const char* function, const char* file,
-                        int) {
-    g_log.push_back({level, message ? message : "", function ? function : "", file ? file : ""});
-}
-
 bool logged(int level, const std::string& message, const std::string& function = "") {
-    for (const LogLine& l : g_log)
+    for (const LogLine& l : capturedLines())
         if (l.level == level && l.message == message && (function.empty() || l.function == function)) return true;
     return false;
 }
 bool logged_any_level(const std::string& message) {
-    for (const LogLine& l : g_log)
+    for (const LogLine& l : capturedLines())
         if (l.message == message) return true;
     return false;
 }
-
-CORBA::ULong refcount(void* object) { return static_cast<DS::DiskVolumeInfo*>(object)->_refcount_value(); }
 
 // A caller's record, zeroed, naming a volume and its group.
 std::unique_ptr<ovra_diskvolumeinfo_t> volume_record(const char* name = "dv1", const char* group = "dg1") {
@@ -71,25 +56,12 @@ DS::DiskVolume_var changed_volume(const Props& props = {}) {
     return makeDiskVolume("dv1", "dv1-id", props, 5000);
 }
 
-// Puts `info` in the record's slot with the record's own count.
-void hold(ovra_diskvolumeinfo_t* record, DS::DiskVolumeInfo* info) {
-    info->_add_ref();
-    record->object_ref = info;
-}
-
-class DiskVolumeTest : public StandInTest {
+class DiskVolumeTest : public LibraryTest {
 protected:
-    void SetUp() override {
-        StandInTest::SetUp();
-        clientOrb();
-        ovralib_set_logger(capture, "C");
-        ovralib_set_tqrserver(standin().tqrHost().c_str());
-        g_log.clear();
-    }
     void TearDown() override {
-        ovralib_set_logger(nullptr, "C");
+        LibraryTest::TearDown();
         if (HasFailure())
-            for (const LogLine& l : g_log) std::cerr << l.level << " " << l.function << ": " << l.message << "\n";
+            for (const LogLine& l : capturedLines()) std::cerr << l.level << " " << l.function << ": " << l.message << "\n";
     }
 };
 
@@ -114,7 +86,7 @@ TEST_P(KeyLookup, SlotAndDiskGroupFollowTheVariant) {
     // Something the output held before: overwritten, never released.
     DS::DiskVolumeInfo_var previous = volume_info({});
     ovra_diskvolumeinfo_t* out = c.same_record ? key.get() : separate.get();
-    hold(out, previous);
+    holdIn(out->object_ref, previous.in());
     const CORBA::ULong previous_count = previous->_refcount_value();
 
     int rc = c.ex ? ovra_get_diskvolumeinfoEX(key.get(), 2, out) : ovra_get_diskvolumeinfo(key.get(), 2, out);
@@ -123,7 +95,7 @@ TEST_P(KeyLookup, SlotAndDiskGroupFollowTheVariant) {
     if (c.ex) {
         ASSERT_NE(nullptr, out->object_ref);
         EXPECT_NE(static_cast<void*>(previous.in()), out->object_ref);
-        EXPECT_EQ(1u, refcount(out->object_ref));
+        EXPECT_EQ(1u, refs<DS::DiskVolumeInfo>(out->object_ref));
         ovra_removeref_diskvolumeinfo(out);
     } else {
         EXPECT_EQ(nullptr, out->object_ref);
@@ -213,7 +185,7 @@ TEST_P(DiskGroupFill, ClearsTheRecordAndFillsTheGroupFromTheAnswer) {
     std::strcpy(out->diskgroup.id, "stale-id");
     out->reserved = 77;
     DS::DiskVolumeInfo_var previous = volume_info({});
-    hold(out.get(), previous);  // cleared, not released
+    holdIn(out->object_ref, previous.in());  // cleared, not released
     uint64_t flags = 5;
 
     ASSERT_EQ(0, run(c.lookup, out.get(), &flags));
@@ -324,7 +296,7 @@ TEST_F(DiskVolumeTest, ListFillsUpToTheCapacityAndHoldsEachEntry) {
         EXPECT_STREQ(names[i], entries[i].diskvolume.name);
         EXPECT_STREQ("listgroup", entries[i].diskgroup.name);
         ASSERT_NE(nullptr, entries[i].object_ref);
-        EXPECT_EQ(1u, refcount(entries[i].object_ref));
+        EXPECT_EQ(1u, refs<DS::DiskVolumeInfo>(entries[i].object_ref));
     }
     EXPECT_STREQ("untouched", entries[2].diskvolume.name);
     EXPECT_EQ(0, ovra_removeref_diskvolumeinfo_list(entries.data(), 2));
@@ -406,7 +378,7 @@ INSTANTIATE_TEST_SUITE_P(States, StateChange,
 
 TEST_F(DiskVolumeTest, UnknownStatesAreRefusedBeforeAnythingElse) {
     for (int state : {0, 3, -1}) {
-        g_log.clear();
+        capturedLines().clear();
         EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_update_diskvolume_state(nullptr, state, 0, nullptr, nullptr));
         EXPECT_TRUE(logged(16, "Failed to convert State (error=2050200)", "ovra_update_diskvolume_state"));
         EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_update_diskvolume_internal_state(nullptr, state, 0, nullptr, nullptr));
@@ -480,14 +452,14 @@ TEST_F(DiskVolumeTest, LoadReleasesFirstAndSendsModeOneWithTwoGroupProperties) {
         std::strcpy(record->diskgroup.access_media_server, "not sent");
         record->committed_space = 1;
         DS::DiskVolumeInfo_var older = volume_info({});
-        hold(record.get(), older);
-        g_log.clear();
+        holdIn(record->object_ref, older.in());
+        capturedLines().clear();
 
         ASSERT_EQ(0, ovra_diskvolume_load(record.get(), fill));
         EXPECT_EQ(1u, older->_refcount_value());
         ASSERT_NE(nullptr, record->object_ref);
         EXPECT_NE(static_cast<void*>(older.in()), record->object_ref);
-        EXPECT_EQ(1u, refcount(record->object_ref));
+        EXPECT_EQ(1u, refs<DS::DiskVolumeInfo>(record->object_ref));
         EXPECT_TRUE(logged(2, "Found older DiskVolumeInfo object reference, remomving it"));
         EXPECT_EQ(fill ? 99 : 1, record->committed_space);
 
@@ -505,7 +477,7 @@ TEST_F(DiskVolumeTest, FailedLoadLeavesTheRecordHoldingNothing) {
     standin().script("getDiskVolumeInfo", nilAnswer());
     auto record = volume_record();
     DS::DiskVolumeInfo_var older = volume_info({});
-    hold(record.get(), older);
+    holdIn(record->object_ref, older.in());
     EXPECT_EQ(OVRA_E_NULL_RESULT, ovra_diskvolume_load(record.get(), 1));
     EXPECT_EQ(nullptr, record->object_ref);
     EXPECT_EQ(1u, older->_refcount_value());
@@ -515,7 +487,7 @@ TEST_F(DiskVolumeTest, SetFlagsReplacesTheFlagsThatReadersSee) {
     auto record = volume_record();
     ASSERT_EQ(0, ovra_set_diskvolume_flags(record.get(), 4096));
     ASSERT_NE(nullptr, record->object_ref);
-    EXPECT_EQ(1u, refcount(record->object_ref));
+    EXPECT_EQ(1u, refs<DS::DiskVolumeInfo>(record->object_ref));
     uint64_t flags = 0;
     ASSERT_EQ(0, ovra_diskvolume_flags(record.get(), &flags));
     EXPECT_EQ(4096u, flags);
@@ -523,7 +495,7 @@ TEST_F(DiskVolumeTest, SetFlagsReplacesTheFlagsThatReadersSee) {
     ASSERT_EQ(0, ovra_set_diskvolume_flags(record.get(), -1));
     ASSERT_EQ(0, ovra_diskvolume_flags(record.get(), &flags));
     EXPECT_EQ(UINT64_MAX, flags);
-    EXPECT_EQ(1u, refcount(record->object_ref));
+    EXPECT_EQ(1u, refs<DS::DiskVolumeInfo>(record->object_ref));
 
     int flag_properties = 0;
     auto* held = static_cast<DS::DiskVolumeInfo*>(record->object_ref);
@@ -535,7 +507,7 @@ TEST_F(DiskVolumeTest, SetFlagsReplacesTheFlagsThatReadersSee) {
 TEST_F(DiskVolumeTest, SetFlagsOnAHeldObjectKeepsItsSingleCount) {
     DS::DiskVolumeInfo_var info = volume_info({{"OVRA::flags", "1"}});
     auto record = volume_record();
-    hold(record.get(), info);
+    holdIn(record->object_ref, info.in());
     ASSERT_EQ(0, ovra_set_diskvolume_flags(record.get(), 8));
     EXPECT_EQ(info.in(), record->object_ref);
     EXPECT_EQ(2u, info->_refcount_value());
@@ -562,19 +534,19 @@ TEST_F(DiskVolumeTest, ReadersReadTheirPropertyOfTheHeldObject) {
         SCOPED_TRACE(r.property);
         auto record = volume_record();
         DS::DiskVolumeInfo_var with = volume_info({{"other", "1"}, {r.property, "-2"}, {r.property, "5"}});
-        hold(record.get(), with);
+        holdIn(record->object_ref, with.in());
         uint64_t value = 0;
         EXPECT_EQ(0, r.reader(record.get(), &value));
         EXPECT_EQ(static_cast<uint64_t>(-2), value);  // the first of the name
         ovra_removeref_diskvolumeinfo(record.get());
 
         DS::DiskVolumeInfo_var without = volume_info({{"other", "1"}});
-        hold(record.get(), without);
-        g_log.clear();
+        holdIn(record->object_ref, without.in());
+        capturedLines().clear();
         value = 7;
         EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, r.reader(record.get(), &value));
         EXPECT_EQ(7u, value);
-        EXPECT_TRUE(g_log.empty());
+        EXPECT_TRUE(capturedLines().empty());
         EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, r.reader(record.get(), nullptr));
         EXPECT_TRUE(logged(16, "Input argument 'payload' is NULL", "_ovra_diskvolume_payload"));
         ovra_removeref_diskvolumeinfo(record.get());
@@ -593,7 +565,7 @@ TEST_F(DiskVolumeTest, ReplicationReadersCountEachKindInOrder) {
                                                {"OVRA::ReplicationSourceSpec", "S0"},
                                                {"OVRA::ReplicationTargetSpec", "T1"}});
     auto record = volume_record();
-    hold(record.get(), info);
+    holdIn(record->object_ref, info.in());
     using Reader = int (*)(const ovra_diskvolumeinfo_t*, int, char*, int);
     const struct {
         Reader reader;
@@ -620,7 +592,7 @@ TEST_F(DiskVolumeTest, ReplicationReadersCountEachKindInOrder) {
 TEST_F(DiskVolumeTest, ReplicationReaderCutsAndZeroFillsTheBuffer) {
     DS::DiskVolumeInfo_var info = volume_info({{"OVRA::ReplicationSourceSpec", "abcdefghij"}});
     auto record = volume_record();
-    hold(record.get(), info);
+    holdIn(record->object_ref, info.in());
     char buffer[8];
     std::memset(buffer, 'x', sizeof buffer);
     ASSERT_EQ(0, ovra_get_diskvolume_repsource(record.get(), 0, buffer, 5));
@@ -634,14 +606,14 @@ TEST_F(DiskVolumeTest, ReplicationReaderCutsAndZeroFillsTheBuffer) {
 TEST_F(DiskVolumeTest, ReplicationReaderLengthRules) {
     DS::DiskVolumeInfo_var info = volume_info({{"OVRA::ReplicationSourceSpec", "S0"}});
     auto record = volume_record();
-    hold(record.get(), info);
+    holdIn(record->object_ref, info.in());
     char buffer[4] = "zz";
     EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_get_diskvolume_repsource(record.get(), 0, buffer, -1));
     EXPECT_TRUE(logged(16, "Input argument 'length' is negative (-1)"));
-    g_log.clear();
+    capturedLines().clear();
     EXPECT_EQ(0, ovra_get_diskvolume_repsource(record.get(), 0, buffer, 0));
     EXPECT_EQ(OVRA_E_REPLICATION_SPEC_NOT_FOUND, ovra_get_diskvolume_repsource(record.get(), 1, buffer, 0));
-    EXPECT_TRUE(g_log.empty());
+    EXPECT_TRUE(capturedLines().empty());
     EXPECT_STREQ("zz", buffer);
     EXPECT_EQ(0, ovra_get_diskvolume_repsource(record.get(), 0, buffer, 1));
     EXPECT_STREQ("", buffer);
@@ -653,7 +625,7 @@ TEST_F(DiskVolumeTest, ReplicationReaderSkipsASpecificationWithoutAValue) {
         volume_info({{"OVRA::ReplicationTargetSpec", "T0"}, {"OVRA::ReplicationTargetSpec", "T1"}});
     info->volume()->properties()[0]->value(static_cast<char*>(nullptr));
     auto record = volume_record();
-    hold(record.get(), info);
+    holdIn(record->object_ref, info.in());
     char buffer[8] = "keep";
     ASSERT_EQ(0, ovra_get_diskvolume_reptarget(record.get(), 0, buffer, sizeof buffer));
     EXPECT_STREQ("T1", buffer);
@@ -669,7 +641,7 @@ TEST_F(DiskVolumeTest, ReplicationFunctionsNeedAHeldObject) {
     EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_set_diskvolume_repsource(record.get(), "S"));
     EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_set_diskvolume_reptarget(record.get(), "T"));
     int lines = 0;
-    for (const auto& l : g_log) lines += l.level == 16 && l.message == "diskvolumeinfo object reference is NULL";
+    for (const auto& l : capturedLines()) lines += l.level == 16 && l.message == "diskvolumeinfo object reference is NULL";
     EXPECT_EQ(4, lines);
     EXPECT_EQ(nullptr, record->object_ref);
 }
@@ -714,14 +686,14 @@ TEST_F(DiskVolumeTest, HeldObjectWithoutAVolume) {
     f.name = "bare";
     DS::DiskVolumeInfo_var bare = makeDiskVolumeInfo(nullptr, f);
     auto record = volume_record();
-    hold(record.get(), bare);
+    holdIn(record->object_ref, bare.in());
     uint64_t value = 7;
     char buffer[8] = "keep";
     EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_diskvolume_flags(record.get(), &value));
     EXPECT_EQ(7u, value);
     EXPECT_EQ(OVRA_E_REPLICATION_SPEC_NOT_FOUND, ovra_get_diskvolume_repsource(record.get(), 0, buffer, 8));
     EXPECT_STREQ("keep", buffer);
-    g_log.clear();
+    capturedLines().clear();
     EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_set_diskvolume_reptarget(record.get(), "T"));
     EXPECT_TRUE(logged(16, "DiskVolumeInfo object carries no DiskVolume", "ovra_set_diskvolume_rep"));
     EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_set_diskvolume_flags(record.get(), 1));
@@ -735,7 +707,7 @@ TEST_F(DiskVolumeTest, HeldObjectWithoutAVolume) {
 TEST_F(DiskVolumeTest, SettersTurnHelperFailuresIntoStatus) {
     DS::DiskVolumeInfo_var info = volume_info({});
     auto record = volume_record();
-    hold(record.get(), info);
+    holdIn(record->object_ref, info.in());
     DS::setPropertyMakerForTesting([](const char*, const char*) -> DS::Property* { return nullptr; });
     int rep = ovra_set_diskvolume_repsource(record.get(), "S0");
     int flags = ovra_set_diskvolume_flags(record.get(), 5);
@@ -816,7 +788,7 @@ TEST_F(DiskVolumeTest, UpdateSendsTheHeldFlagsOrZero) {
     const unsigned char flags_only[6] = {0, 0, 0, 0, 0, 1};
     auto with = volume_record();
     DS::DiskVolumeInfo_var info = volume_info({{"OVRA::flags", "4096"}, {"OVRA::flags", "1"}});
-    hold(with.get(), info);
+    holdIn(with->object_ref, info.in());
     auto out = volume_record("", "");
     ASSERT_EQ(0, ovra_update_diskvolume(with.get(), flags_only, 0, out.get()));
     ovra_removeref_diskvolumeinfo(with.get());
@@ -859,7 +831,7 @@ TEST_P(CreateVolumeConfig, SendsTheFirstDisksConfigurationWhenThereIsOne) {
     auto key = volume_record();
     auto out = volume_record("", "");
     DS::DiskVolumeInfo_var previous = volume_info({});
-    hold(out.get(), previous);
+    holdIn(out->object_ref, previous.in());
 
     ASSERT_EQ(0, ovra_create_diskvolume(key.get(), disk.get(), c.num_disks, 2, out.get()));
     auto call = standin().calls("createDiskVolume").at(0);
@@ -1020,9 +992,9 @@ TEST_F(MountPointTest, ReadersAnswerFromTheHeldMountPoint) {
     record.object_ref = mp.in();
 
     std::vector<char> buffer(4096, 'x');
-    g_log.clear();
+    capturedLines().clear();
     EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_mountpoint_dvname(&record, buffer.data(), 256));
-    EXPECT_TRUE(g_log.empty());
+    EXPECT_TRUE(capturedLines().empty());
     EXPECT_EQ('x', buffer[0]);
     ASSERT_EQ(0, ovra_mountpoint_dvname(&record, buffer.data(), 4096));
     EXPECT_EQ(std::string(255, 'n'), std::string(buffer.data()));
@@ -1033,11 +1005,11 @@ TEST_F(MountPointTest, ReadersAnswerFromTheHeldMountPoint) {
     EXPECT_EQ(UINT64_MAX, flags);
 
     ovra_removeref_mountpoint(&record);
-    g_log.clear();
+    capturedLines().clear();
     EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_mountpoint_dvname(&record, buffer.data(), 4096));
     EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_mountpoint_flags(&record, &flags));
     int lines = 0;
-    for (const auto& l : g_log) lines += l.level == 16 && l.message == "mountpoint object reference is NULL";
+    for (const auto& l : capturedLines()) lines += l.level == 16 && l.message == "mountpoint object reference is NULL";
     EXPECT_EQ(2, lines);
 }
 
@@ -1048,12 +1020,12 @@ TEST_F(MountPointTest, ReadersWithoutTheirPropertyRefuseSilently) {
     record.object_ref = mp.in();
     std::vector<char> buffer(300, 'x');
     uint64_t flags = 9;
-    g_log.clear();
+    capturedLines().clear();
     EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_mountpoint_dvname(&record, buffer.data(), 300));
     EXPECT_EQ(std::vector<char>(300, '\0'), buffer);
     EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_mountpoint_flags(&record, &flags));
     EXPECT_EQ(9u, flags);
-    EXPECT_TRUE(g_log.empty());
+    EXPECT_TRUE(capturedLines().empty());
     ovra_removeref_mountpoint(&record);
 }
 
@@ -1094,7 +1066,7 @@ TEST_F(DiskVolumeTest, ServerTypeToSubtype) {
         {"Strandmere ", OVRA_E_INVALID_ARGUMENT, -9},
     };
     for (const auto& c : cases) {
-        g_log.clear();
+        capturedLines().clear();
         int subtype = -9;
         EXPECT_EQ(c.rc, ovra_get_disk_subtype(c.name, &subtype)) << c.name;
         EXPECT_EQ(c.subtype, subtype) << c.name;
@@ -1109,7 +1081,7 @@ TEST_F(DiskVolumeTest, GlobalAttributeWithoutValueOnlyReads) {
     standin().script("setGlobalAttribute", answerString("current"));
     for (const char* value : {static_cast<const char*>(nullptr), ""}) {
         standin().clearJournal();
-        g_log.clear();
+        capturedLines().clear();
         char old_value[100] = "stale";
         ASSERT_EQ(0, ovra_set_global_attribute("attr", value, old_value, sizeof old_value));
         EXPECT_STREQ("current", old_value);
@@ -1297,12 +1269,12 @@ TEST_F(DiskVolumeTest, FirstFailingArgumentIsTheOnlyLineAndNothingIsSent) {
         const std::string message = std::string("Input argument ") + c.message;
         SCOPED_TRACE(std::string(c.function) + ": " + message);
         Args a;
-        g_log.clear();
+        capturedLines().clear();
         EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, c.call(a));
-        ASSERT_EQ(1u, g_log.size());
-        EXPECT_EQ(16, g_log[0].level);
-        EXPECT_EQ(message, g_log[0].message);
-        EXPECT_EQ(c.function, g_log[0].function);
+        ASSERT_EQ(1u, capturedLines().size());
+        EXPECT_EQ(16, capturedLines()[0].level);
+        EXPECT_EQ(message, capturedLines()[0].message);
+        EXPECT_EQ(c.function, capturedLines()[0].function);
         EXPECT_STREQ("keep", a.buffer);
         EXPECT_EQ(-7, a.count);
     }
@@ -1345,7 +1317,7 @@ TEST_F(DiskVolumeTest, DatabaseModeThreeIsRefusedAfterConnectingAndBuilding) {
         Args a;
         auto out = volume_record("keep", "keep-group");
         standin().clearJournal();
-        g_log.clear();
+        capturedLines().clear();
         EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, c.call(a, out.get()));
         EXPECT_TRUE(logged(16, "Unknown ovra_dbmode (dbmode=3)"));
         EXPECT_TRUE(logged(16, "Failed to convert DbMode (error=2050200)", c.function));
@@ -1376,7 +1348,7 @@ TEST_F(DiskVolumeTest, WithoutAConnection) {
 
     // The load lets go of the older object before it connects.
     DS::DiskVolumeInfo_var older = volume_info({});
-    hold(out.get(), older);
+    holdIn(out->object_ref, older.in());
     EXPECT_EQ(OVRA_E_NOT_CONNECTED, ovra_diskvolume_load(out.get(), 1));
     EXPECT_EQ(nullptr, out->object_ref);
     EXPECT_EQ(1u, older->_refcount_value());
@@ -1405,7 +1377,7 @@ TEST_F(DiskVolumeTest, ResetThatSucceededBeforeAFailedStateChange) {
     auto out = volume_record("", "out-group");
     out->committed_space = 9;
     DS::DiskVolumeInfo_var previous = volume_info({});
-    hold(out.get(), previous);
+    holdIn(out->object_ref, previous.in());
     EXPECT_EQ(2050010, ovra_update_diskvolume_internal_state(key.get(), 2, 0, out.get(), "why"));
     EXPECT_EQ(5000, out->total_capacity);
     EXPECT_EQ(0, out->committed_space);
@@ -1420,7 +1392,7 @@ TEST_F(DiskVolumeTest, ResetThatSucceededBeforeAFailedStateChange) {
 // Level-2 lines of one function up to its call trace.
 std::vector<std::string> traces_until_call(const std::string& function) {
     std::vector<std::string> lines;
-    for (const LogLine& l : g_log) {
+    for (const LogLine& l : capturedLines()) {
         if (l.function != function || l.level != 2) continue;
         lines.push_back(l.message);
         if (l.message.rfind("Calling ovra->", 0) == 0) break;
@@ -1456,9 +1428,9 @@ TEST_F(DiskVolumeTest, LookupsTraceTheirKeys) {
 TEST_F(DiskVolumeTest, LinesNameTheDiskGroupUnit) {
     ovra_diskvolumeinfo_t* none = nullptr;
     ovra_diskvolume_load(none, 0);
-    ASSERT_FALSE(g_log.empty());
-    EXPECT_EQ(".\\ovralib_diskgroup.cpp", g_log.back().file);
-    EXPECT_EQ("ovra_diskvolume_load", g_log.back().function);
+    ASSERT_FALSE(capturedLines().empty());
+    EXPECT_EQ(".\\ovralib_diskgroup.cpp", capturedLines().back().file);
+    EXPECT_EQ("ovra_diskvolume_load", capturedLines().back().function);
 }
 
 }  // namespace

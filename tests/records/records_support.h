@@ -1,7 +1,8 @@
-// Shared pieces of the record tests: a capturing logger, record filling and
+// Shared pieces of the record tests: the capturing logger, record filling and
 // a few value shapes the builders of the test support do not make.
 #pragma once
 
+#include "log_capture.h"
 #include "ovralib.h"
 #include "ovralib_popext.h"
 #include "values.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,35 +21,14 @@ namespace recordtest {
 
 namespace DS = ovratest::DS;
 namespace OBV_DS = ::OBV_Talvoren::Ravelstow::DL::DiskService;
+using ovratest::LogLine;
 using ovratest::Props;
-
-struct LogLine {
-    int level;
-    std::string message;
-    std::string function;
-    std::string file;
-    int line;
-};
-
-inline std::vector<LogLine>& captured() {
-    static std::vector<LogLine> lines;
-    return lines;
-}
-
-extern "C" inline void capture_line(int level, const char* message, const char* localized,
-                                    const char* function, const char* file, int line) {
-    captured().push_back({level, message ? message : "<NULL>", function ? function : "<NULL>",
-                          file ? file : "<NULL>", line});
-}
 
 // Every test of the area runs with the capturing logger installed.
 class RecordTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        captured().clear();
-        previous_ = ovralib_set_logger(capture_line, nullptr);
-    }
-    void TearDown() override { ovralib_set_logger(previous_, nullptr); }
+    void SetUp() override { capture_.emplace(); }
+    void TearDown() override { capture_.reset(); }
 
     static const std::vector<LogLine>& lines() { return captured(); }
     static std::vector<std::string> messages(int level) {
@@ -64,7 +45,8 @@ protected:
     static void clear_log() { captured().clear(); }
 
 private:
-    ovralib_logger_t previous_ = nullptr;
+    static std::vector<LogLine>& captured() { return ovratest::capturedLines(); }
+    std::optional<ovratest::LogCapture> capture_;
 };
 
 // A record cleared as the listing functions clear theirs.

@@ -156,13 +156,13 @@ TEST_F(ArgumentCheckTest, FirstBadArgumentIsRefusedBeforeConnecting) {
     (void)flags;
     for (const ArgCase& c : cases) {
         SCOPED_TRACE(c.label);
-        logLines().clear();
+        capturedLines().clear();
         server().clearJournal();
         EXPECT_EQ(c.call(), OVRA_E_INVALID_ARGUMENT);
-        ASSERT_EQ(logLines().size(), 1u) << logDump();
-        EXPECT_EQ(logLines()[0].level, 16);
-        EXPECT_EQ(logLines()[0].message, c.message);
-        EXPECT_EQ(logLines()[0].file, ".\\ovralib_enclosure.cpp");
+        ASSERT_EQ(capturedLines().size(), 1u) << logDump();
+        EXPECT_EQ(capturedLines()[0].level, 16);
+        EXPECT_EQ(capturedLines()[0].message, c.message);
+        EXPECT_EQ(capturedLines()[0].file, ".\\ovralib_enclosure.cpp");
         EXPECT_TRUE(server().journal().empty()) << "a connection was made";
     }
 }

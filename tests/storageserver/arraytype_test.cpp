@@ -114,7 +114,7 @@ TEST_F(ArrayTypeTest, OtherServerTypesAndEmptySlotsAreRefused) {
     ovra_removeref_storageserver(record.get());
 
     std::strcpy(record->stserver.server_type, "Corravinth");
-    logLines().clear();
+    capturedLines().clear();
     EXPECT_EQ(ovra_get_storageserver_arraytypes(record.get(), display, nullptr, 1, &avail), OVRA_E_INVALID_ARGUMENT);
     EXPECT_TRUE(logged(16, "StorageServerInfo object reference is NULL"));
     EXPECT_EQ(avail, 9);

@@ -53,7 +53,7 @@ TEST_F(AttributeUpdateTest, AttributeTextsAtTheExtremes) {
     for (const SentCase& c : cases) {
         SCOPED_TRACE(c.label);
         server().reset();
-        logLines().clear();
+        capturedLines().clear();
         server().script("updateStorageServer", answerWith(serverAnswer()));
         ovra_storageserver_t ss = stserverRecord("ss1");
         // no info record: the update's own status, no read-back
@@ -70,7 +70,7 @@ TEST_F(AttributeUpdateTest, OnlyTheStateUpdateTracesTheCall) {
         {flagsUpdate(1), false}, {flagsExtUpdate(1), false}, {stateUpdate(1), true}};
     for (const auto& c : cases) {
         server().reset();
-        logLines().clear();
+        capturedLines().clear();
         server().script("updateStorageServer", answerWith(serverAnswer()));
         ovra_storageserver_t ss = stserverRecord("ss1");
         ASSERT_EQ(c.first(&ss, 0, nullptr, nullptr), 0);
@@ -101,7 +101,7 @@ TEST_F(AttributeUpdateTest, RefillStatusTakesThePlaceOfTheAudit) {
         for (const RefillCase& c : cases) {
             SCOPED_TRACE(std::string(u.first) + ": " + c.label);
             server().reset();
-            logLines().clear();
+            capturedLines().clear();
             server().script("updateStorageServer", answerWith(serverAnswer(c.audit)));
             server().script("getStorageServerInfo", c.refill);
             ovra_storageserver_t ss = stserverRecord("ss1");
@@ -146,7 +146,7 @@ TEST_F(AttributeUpdateTest, FailedUpdateSkipsTheRefill) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         server().reset();
-        logLines().clear();
+        capturedLines().clear();
         server().script("updateStorageServer", c.reply);
         server().script("getStorageServerInfo", answerWith(serverInfo("fresh")));
         ovra_storageserver_t ss = stserverRecord("ss1");

@@ -121,7 +121,7 @@ TEST_F(ConfigItemTest, BadDataTypeRefusesTheWholeUpdate) {
     for (int badType : {0, 5, -1}) {
         SCOPED_TRACE(badType);
         server().reset();
-        logLines().clear();
+        capturedLines().clear();
         server().script("updateStorageServerConfig", answerWith(configAnswer(1)));
         ovra_storageserver_t ss = stserverRecord("ss1");
         const ovra_configitem_t items[2] = {item("a", "1", 1), item("b", "2", badType)};

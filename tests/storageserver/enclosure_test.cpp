@@ -114,7 +114,7 @@ TEST_F(EnclosureTest, MemberListsReadTheHeldObject) {
 
     // released: both readers refuse the empty slot
     ASSERT_EQ(ovra_removeref_enclosureinfo(record.get()), 0);
-    logLines().clear();
+    capturedLines().clear();
     EXPECT_EQ(ovra_get_enclosure_disks(record.get(), disks, 2, &avail), OVRA_E_INVALID_ARGUMENT);
     EXPECT_EQ(ovra_get_enclosure_stservers(record.get(), hosts, 2, &avail), OVRA_E_INVALID_ARGUMENT);
     EXPECT_EQ(countMessage("EnclosureInfo object reference is NULL"), 2);
@@ -166,7 +166,7 @@ TEST_F(EnclosureTest, ImportSendsNamesDisksAndServers) {
     for (const ImportCase& c : cases) {
         SCOPED_TRACE(c.label);
         server().reset();
-        logLines().clear();
+        capturedLines().clear();
         server().script("importEnclosure", answerWith(makeDiskGroup("dg-new", "dg-new-id")));
         auto record = enclosureRecord();
         DS::EnclosureInfo_var info = enclosureInfo("enc", own, 2);

@@ -90,7 +90,7 @@ protected:
 
     // Every line of this unit carries `function`.
     void expectLoggedUnder(const char* function) {
-        for (const LogLine& l : logLines())
+        for (const LogLine& l : capturedLines())
             if (l.file == kUnit) EXPECT_EQ(l.function, function) << l.message;
     }
 
@@ -112,11 +112,11 @@ TEST_F(SharedPathsTest, OrbExceptionIsLoggedUnderTheFunctionAndUnit) {
     for (const Remote& c : remotes()) {
         SCOPED_TRACE(c.label);
         server().reset();
-        logLines().clear();
+        capturedLines().clear();
         server().script(c.op, systemException("NO_MEMORY"));
         EXPECT_EQ(c.call(0), OVRA_E_CORBA_EXCEPTION) << logDump();
-        ASSERT_FALSE(logLines().empty());
-        const LogLine& last = logLines().back();
+        ASSERT_FALSE(capturedLines().empty());
+        const LogLine& last = capturedLines().back();
         EXPECT_EQ(last.level, 32);
         EXPECT_EQ(last.message.rfind("CORBA exception: ", 0), 0u) << last.message;
         EXPECT_EQ(last.function, c.function);
@@ -140,7 +140,7 @@ TEST_F(SharedPathsTest, NilAnswerIsRefusedWithItsOwnText) {
         if (!c.nilText) continue;
         SCOPED_TRACE(c.label);
         server().reset();
-        logLines().clear();
+        capturedLines().clear();
         server().script(c.op, nilAnswer());
         std::memset(&dg, 0x5A, sizeof dg);
         EXPECT_EQ(c.call(0), OVRA_E_NULL_RESULT) << logDump();
@@ -162,7 +162,7 @@ TEST_F(SharedPathsTest, NoConnectionIsReportedFirst) {
     ovralib_set_tqrserver("127.0.0.1:1");
     for (const Remote& c : remotes()) {
         SCOPED_TRACE(c.label);
-        logLines().clear();
+        capturedLines().clear();
         EXPECT_EQ(c.call(3), OVRA_E_NOT_CONNECTED) << logDump();
         EXPECT_TRUE(logged(16, "Failed to connect to DiskServiceMgr (rvtqr)")) << logDump();
         EXPECT_EQ(countMessage("Unknown ovra_dbmode (dbmode=3)"), 0);
@@ -176,7 +176,7 @@ TEST_F(SharedPathsTest, UnknownDbModeIsRefusedBeforeTheCall) {
         if (!c.takesMode) continue;
         SCOPED_TRACE(c.label);
         server().reset();
-        logLines().clear();
+        capturedLines().clear();
         EXPECT_EQ(c.call(3), OVRA_E_INVALID_ARGUMENT) << logDump();
         EXPECT_EQ(countMessage("Unknown ovra_dbmode (dbmode=3)"), 1) << logDump();
         EXPECT_EQ(countMessage("Failed to convert DbMode (error=2050200)"), 1);
@@ -249,7 +249,7 @@ TEST_F(SharedPathsTest, NilElementIsWarnedAndTheOthersFilled) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        logLines().clear();
+        capturedLines().clear();
         std::memset(const_cast<void*>(c.entries), 0x5A, c.size * 3);
         avail = -1;
         EXPECT_EQ(c.call(), 0) << logDump();

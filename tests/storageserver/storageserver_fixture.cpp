@@ -5,18 +5,7 @@
 
 namespace sstest {
 
-std::vector<LogLine>& logLines() {
-    static std::vector<LogLine> lines;
-    return lines;
-}
-
 namespace {
-extern "C" void captureLog(int level, const char* message, const char*, const char* function,
-                           const char* file, int) {
-    logLines().push_back({level, message ? message : "<NULL>", function ? function : "<NULL>",
-                          file ? file : "<NULL>"});
-}
-
 template <size_t N>
 void put(char (&field)[N], const char* text) {
     std::strncpy(field, text, N - 1);
@@ -24,21 +13,9 @@ void put(char (&field)[N], const char* text) {
 }
 }  // namespace
 
-int countMessage(const std::string& text) {
-    int n = 0;
-    for (const LogLine& l : logLines()) n += l.message == text;
-    return n;
-}
-
-bool logged(int level, const std::string& text) {
-    for (const LogLine& l : logLines())
-        if (l.level == level && l.message == text) return true;
-    return false;
-}
-
 std::string logDump() {
     std::ostringstream out;
-    for (const LogLine& l : logLines()) out << l.level << " " << l.function << ": " << l.message << "\n";
+    for (const LogLine& l : capturedLines()) out << l.level << " " << l.function << ": " << l.message << "\n";
     return out.str();
 }
 
@@ -91,23 +68,6 @@ DS::EnclosureInfo_var enclosureInfo(const char* name, const Props& enclosureProp
     for (size_t i = 0; i < hosts.size(); ++i)
         info->hosts()[i] = makeStorageServer(hosts[i].c_str(), "Pellumont")._retn();
     return info;
-}
-
-void StorageServerTest::SetUp() {
-    StandInTest::SetUp();
-    clientOrb();
-    ovralib_set_tqrserver(standin().tqrHost().c_str());
-    logLines().clear();
-    ovralib_set_logger(captureLog, "C");
-}
-
-void StorageServerTest::TearDown() { ovralib_set_logger(nullptr, "C"); }
-
-std::vector<RecordedCall> StorageServerTest::remoteCalls() {
-    std::vector<RecordedCall> out;
-    for (RecordedCall& c : standin().journal())
-        if (c.op != "ping") out.push_back(c);
-    return out;
 }
 
 DS::StorageServer_var StorageServerTest::sentServer(const std::string& op, size_t arg) {

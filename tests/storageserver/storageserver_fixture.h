@@ -1,10 +1,10 @@
 // Fixture of the enclosure and storage server tests: the stand-in TQR
-// server, the library pointed at it, a capturing logger, and builders of the
-// C records and of the values the server answers with.
+// server, the library pointed at it, a capturing logger (library_fixture.h),
+// and builders of the C records and of the values the server answers with.
 #pragma once
 
+#include "library_fixture.h"
 #include "ovralib.h"
-#include "standin_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +17,6 @@ namespace sstest {
 
 using namespace ovratest;
 
-struct LogLine {
-    int level;
-    std::string message;
-    std::string function;
-    std::string file;
-};
-
-std::vector<LogLine>& logLines();
-int countMessage(const std::string& text);
-bool logged(int level, const std::string& text);
 // Every logged text, one per line, for failure messages.
 std::string logDump();
 
@@ -35,17 +25,6 @@ ovra_storageserver_t stserverRecord(const char* name, const char* serverType = "
 // Zeroed records (the caller's usual start).
 std::unique_ptr<ovra_storageserverinfo_t> infoRecord();
 std::unique_ptr<ovra_enclosureinfo_t> enclosureRecord();
-
-// Puts `object` in a record's slot with the record's own count.
-template <class T>
-void holdIn(void*& slot, T* object) {
-    object->_add_ref();
-    slot = object;
-}
-template <class T>
-CORBA::ULong refs(void* slot) {
-    return slot ? static_cast<T*>(slot)->_refcount_value() : 0;
-}
 
 // A StorageServerInfo whose host is `name` of `servertype` with `props`.
 DS::StorageServerInfo_var serverInfo(const char* name, const Props& props = {},
@@ -63,15 +42,8 @@ struct ReplyCase {
     int status;
 };
 
-class StorageServerTest : public StandInTest {
+class StorageServerTest : public LibraryTest {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-
-    StandInServer& server() { return standin(); }
-    std::vector<RecordedCall> calls(const std::string& op) { return standin().calls(op); }
-    // Every call but the liveness probe.
-    std::vector<RecordedCall> remoteCalls();
     // The StorageServer sent as argument `arg` of the one call of op.
     DS::StorageServer_var sentServer(const std::string& op, size_t arg = 0);
     Props sentServerProps(const std::string& op, size_t arg = 0);

@@ -118,7 +118,7 @@ TEST_F(StorageServerInfoTest, ValidateSendsTheExistenceCheck) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         server().reset();
-        logLines().clear();
+        capturedLines().clear();
         server().script("getStorageServerInfo", answerWith(serverInfo("ss1", {}, "Corravinth")));
         ovra_storageserver_t ss = stserverRecord("ss1", "Corravinth", "media1");
         auto record = infoRecord();
@@ -128,7 +128,7 @@ TEST_F(StorageServerInfoTest, ValidateSendsTheExistenceCheck) {
         EXPECT_STREQ(sent->servertype(), "Corravinth");
         EXPECT_EQ(propsOf(sent->properties()), c.sent);
         EXPECT_EQ(calls("getStorageServerInfo")[0].lng(1), 1);
-        for (const LogLine& l : logLines())
+        for (const LogLine& l : capturedLines())
             if (l.file == ".\\ovralib_enclosure.cpp") EXPECT_EQ(l.function, "ovra_get_storageserverinfo");
         ovra_removeref_storageserver(record.get());
     }
@@ -228,7 +228,7 @@ TEST_F(StorageServerInfoTest, ChangesSendTheReasonAndReadTheAudit) {
         for (const Audit& a : audits) {
             SCOPED_TRACE(std::string(c.label) + " audit " + (a.value ? a.value : "absent"));
             server().reset();
-            logLines().clear();
+            capturedLines().clear();
             server().script(c.op, answerWith(serverAnswer(a.value)));
             ovra_storageserver_t ss = stserverRecord("ss1", "Pellumont", "media1");
             EXPECT_EQ(c.change(&ss, 2, "maintenance"), a.status) << logDump();
@@ -244,12 +244,12 @@ TEST_F(StorageServerInfoTest, ChangesWithoutReasonSendNone) {
     for (const ChangeCase& c : kChanges) {
         SCOPED_TRACE(c.label);
         server().reset();
-        logLines().clear();
+        capturedLines().clear();
         server().script(c.op, answerWith(serverAnswer()));
         ovra_storageserver_t ss = stserverRecord("ss1");
         EXPECT_EQ(c.change(&ss, 0, nullptr), 0) << logDump();
         EXPECT_TRUE(sentServerProps(c.op).empty());
-        for (const LogLine& l : logLines()) EXPECT_EQ(l.message.find("(null)"), std::string::npos) << l.message;
+        for (const LogLine& l : capturedLines()) EXPECT_EQ(l.message.find("(null)"), std::string::npos) << l.message;
     }
 }
 
@@ -269,7 +269,7 @@ TEST_F(StorageServerInfoTest, ChangeFailures) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(change.label) + " " + c.label);
             server().reset();
-            logLines().clear();
+            capturedLines().clear();
             server().script(change.op, c.reply);
             ovra_storageserver_t ss = stserverRecord("ss1");
             EXPECT_EQ(change.change(&ss, 0, "r"), c.status) << logDump();
@@ -284,7 +284,7 @@ TEST_F(StorageServerInfoTest, CreateTracesTheReason) {
     ovra_storageserver_t ss = stserverRecord("ss1");
     ASSERT_EQ(ovra_create_storageserver(&ss, 0, "new array"), 0);
     EXPECT_TRUE(logged(2, "reason  #create sts= new array")) << logDump();
-    logLines().clear();
+    capturedLines().clear();
     ASSERT_EQ(ovra_create_storageserver(&ss, 0, nullptr), 0) << logDump();
     EXPECT_TRUE(logged(2, "reason  #create sts= ")) << logDump();
 }

@@ -109,4 +109,16 @@ Seq seqOf(const Values&... values) {
   return seq;
 }
 
+// Puts `object` in a C record's slot with the record's own count.
+template <class T>
+void holdIn(void*& slot, T* object) {
+  object->_add_ref();
+  slot = object;
+}
+// The count of the object a record's slot holds (0 for an empty slot).
+template <class T>
+CORBA::ULong refs(void* slot) {
+  return slot ? static_cast<T*>(slot)->_refcount_value() : 0;
+}
+
 }  // namespace ovratest
