@@ -472,7 +472,7 @@ static int ovra_get_diskvolume_rep(int kind, const ovra_diskvolumeinfo_t* diskvo
 
 static const Operation kSetRep("ovra_set_diskvolume_rep", kUnit);
 
-// Appends one specification and counts it in the shared counter.
+// Appends one replication source or target and counts it in the shared counter.
 static int ovra_set_diskvolume_rep(int kind, ovra_diskvolumeinfo_t* diskvolumeinfo, const char* repname) {
     const Operation& op = kSetRep;
     if (int rc = op.check_args({not_null(diskvolumeinfo, "diskvolumeinfo"), not_null(repname, "repname")}))

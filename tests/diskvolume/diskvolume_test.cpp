@@ -602,7 +602,7 @@ TEST_F(DiskVolumeTest, ReplicationReaderCutsAndZeroFillsTheBuffer) {
 }
 
 // A negative length is refused; a length of 0 is a buffer that takes
-// nothing: the specification is found but nothing is written.
+// nothing: the source or target is found but nothing is written.
 TEST_F(DiskVolumeTest, ReplicationReaderLengthRules) {
     DS::DiskVolumeInfo_var info = volume_info({{"OVRA::ReplicationSourceSpec", "S0"}});
     auto record = volume_record();
