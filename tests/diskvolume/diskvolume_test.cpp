@@ -29,6 +29,13 @@ bool logged_any_level(const std::string& message) {
         if (l.message == message) return true;
     return false;
 }
+// The level-2 lines of one function, in order.
+std::vector<std::string> traces_of(const std::string& function) {
+    std::vector<std::string> lines;
+    for (const LogLine& l : capturedLines())
+        if (l.function == function && l.level == 2) lines.push_back(l.message);
+    return lines;
+}
 
 // A caller's record, zeroed, naming a volume and its group.
 std::unique_ptr<ovra_diskvolumeinfo_t> volume_record(const char* name = "dv1", const char* group = "dg1") {
@@ -150,6 +157,7 @@ struct FillCase {
     const char* label;
     Lookup lookup;
     bool with_group_name;
+    bool with_master = true;
 };
 
 class DiskGroupFill : public DiskVolumeTest, public ::testing::WithParamInterface<FillCase> {
@@ -177,7 +185,8 @@ protected:
 
 TEST_P(DiskGroupFill, ClearsTheRecordAndFillsTheGroupFromTheAnswer) {
     const FillCase& c = GetParam();
-    Props props = {{"OVRA::master", "master9"}, {"OVRA::flags", "-1"}};
+    Props props = {{"OVRA::flags", "-1"}};
+    if (c.with_master) props.push_back({"OVRA::master", "master9"});
     if (c.with_group_name) props.push_back({"OVRA::diskGroupName", "group9"});
     standin().script(op_of(c.lookup), answerWith(volume_info(props, "Strandmere")));
 
@@ -194,17 +203,26 @@ TEST_P(DiskGroupFill, ClearsTheRecordAndFillsTheGroupFromTheAnswer) {
     EXPECT_EQ(0, out->reserved);
     EXPECT_STREQ("", out->diskgroup.id);
     EXPECT_STREQ("dv1", out->diskvolume.name);
-    EXPECT_STREQ("master9", out->diskgroup.master_server);
+    if (c.with_master) {
+        EXPECT_STREQ("master9", out->diskgroup.master_server);
+        EXPECT_TRUE(logged(2, "diskvolumeinfo.diskgroup.master_server = master9"));
+    } else {
+        EXPECT_STREQ("", out->diskgroup.master_server);
+        EXPECT_TRUE(logged(16, "DiskServiceHelper::getPropertyByName returned NULL OVRA::master"));
+    }
     EXPECT_STREQ("Strandmere", out->diskgroup.server_type);
+    EXPECT_TRUE(logged(2, "diskvolumeinfo.diskgroup.server_type = Strandmere"));
     if (c.with_group_name) {
         EXPECT_STREQ("group9", out->diskgroup.name);
+        EXPECT_TRUE(logged(2, "diskvolumeinfo.diskgroup.name = group9"));
     } else {
         EXPECT_STREQ("", out->diskgroup.name);
         EXPECT_TRUE(logged(16, "DiskServiceHelper::getPropertyByName returned NULL OVRA::diskGroupName"));
     }
-    if (c.lookup == Lookup::MediaIdAndFlags)
+    if (c.lookup == Lookup::MediaIdAndFlags) {
         EXPECT_EQ(UINT64_MAX, flags);
-    else
+        EXPECT_TRUE(logged(2, "diskvolumeinfo.volume.flags = -1"));
+    } else
         EXPECT_EQ(5u, flags);
     previous->_remove_ref();
 }
@@ -212,10 +230,12 @@ TEST_P(DiskGroupFill, ClearsTheRecordAndFillsTheGroupFromTheAnswer) {
 INSTANTIATE_TEST_SUITE_P(
     Lookups, DiskGroupFill,
     ::testing::Values(FillCase{"mediaid", Lookup::MediaId, true}, FillCase{"mediaid_no_group", Lookup::MediaId, false},
+                      FillCase{"mediaid_no_master", Lookup::MediaId, true, false},
                       FillCase{"mediaid_flags", Lookup::MediaIdAndFlags, true},
                       FillCase{"name", Lookup::Name, true}, FillCase{"name_no_group", Lookup::Name, false},
                       FillCase{"volumeid", Lookup::VolumeId, true},
-                      FillCase{"volumeid_no_group", Lookup::VolumeId, false}),
+                      FillCase{"volumeid_no_group", Lookup::VolumeId, false},
+                      FillCase{"volumeid_no_master", Lookup::VolumeId, true, false}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(DiskVolumeTest, NameAndVolumeIdSendTheFourStringsInTheirOwnOrder) {
@@ -269,6 +289,49 @@ TEST_F(DiskVolumeTest, AnswerWithoutAVolumeDoesNotCrash) {
     EXPECT_EQ(3u, flags);
     EXPECT_STREQ("", out->diskgroup.name);
     EXPECT_STREQ("Pellumont", out->diskgroup.server_type);
+}
+
+// An answer the record cannot be filled from (no volume) is logged under
+// the name each lookup was asked by, and the status stays 0.
+TEST_F(DiskVolumeTest, FailedExtractionNamesWhatTheLookupWasAskedBy) {
+    DiskVolumeInfoFields f;
+    f.name = "answer";
+    f.servertype = "Pellumont";
+    const struct {
+        const char* function;
+        const char* op;
+        const char* message;
+        int (*call)(ovra_diskvolumeinfo_t* key, ovra_diskvolumeinfo_t* out);
+    } cases[] = {
+        {"_get_diskvolumeinfo", "getDiskVolumeInfo", "Failed to extract diskvolumeinfo for keyname",
+         [](ovra_diskvolumeinfo_t* key, ovra_diskvolumeinfo_t* out) { return ovra_get_diskvolumeinfoEX(key, 0, out); }},
+        {"ovra_get_diskvolumeinfo_by_mediaid", "getDiskVolumeInfoByMediaId", "Failed to extract diskvolumeinfo for MID7",
+         [](ovra_diskvolumeinfo_t*, ovra_diskvolumeinfo_t* out) { return ovra_get_diskvolumeinfo_by_mediaid("MID7", out); }},
+        {"ovra_get_diskvolumeinfo_by_name", "getDiskVolumeInfoByName", "Failed to extract diskvolumeinfo for vol-id",
+         [](ovra_diskvolumeinfo_t*, ovra_diskvolumeinfo_t* out) {
+             ovra_storageserver_t sts{};
+             return ovra_get_diskvolumeinfo_by_name("m", &sts, "vol-id", out);
+         }},
+        {"ovra_get_diskvolumeinfo_by_volumeid", "getDiskVolumeInfoByLegacyInfo",
+         "Failed to extract diskvolumeinfo for vol-id",
+         [](ovra_diskvolumeinfo_t*, ovra_diskvolumeinfo_t* out) {
+             ovra_storageserver_t sts{};
+             return ovra_get_diskvolumeinfo_by_volumeid("m", &sts, "vol-id", out);
+         }},
+        {"ovra_diskvolume_load", "getDiskVolumeInfo", "Failed to extract diskvolumeinfo for outname",
+         [](ovra_diskvolumeinfo_t*, ovra_diskvolumeinfo_t* out) { return ovra_diskvolume_load(out, 1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.function);
+        standin().clearJournal();
+        standin().script(c.op, answerWith(makeDiskVolumeInfo(nullptr, f)));
+        auto key = volume_record("keyname");
+        auto out = volume_record("outname");
+        capturedLines().clear();
+        EXPECT_EQ(0, c.call(key.get(), out.get()));
+        EXPECT_TRUE(logged(8, c.message, c.function));
+        ovra_removeref_diskvolumeinfo(out.get());
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -411,6 +474,8 @@ TEST_P(AuditRuleB, DeletionAndStateChangeAnswerTheAuditNumber) {
     if (c.audit) props.push_back({"OVRA::AuditSucess", c.audit});
     standin().script("deleteDiskVolume", answerWith(changed_volume(props)));
     standin().script("updateDiskVolumeState", answerWith(changed_volume(props)));
+    standin().script("createDiskVolume", std::vector<StandIn::Reply>{answerWith(changed_volume(props)),
+                                                                     answerWith(changed_volume(props))});
 
     auto key = volume_record();
     auto out = volume_record("", "");
@@ -420,6 +485,13 @@ TEST_P(AuditRuleB, DeletionAndStateChangeAnswerTheAuditNumber) {
     auto out2 = volume_record("", "");
     EXPECT_EQ(c.expected, ovra_update_diskvolume_state(key.get(), 1, 0, out2.get(), nullptr));
     EXPECT_EQ(12, out2->committed_space);
+
+    // The creations read no audit result.
+    ovra_disk_t disk{};
+    auto out3 = volume_record("", "");
+    EXPECT_EQ(0, ovra_create_diskvolume_from_diskvolumeinfo(key.get(), &disk, 1, 0, out3.get(), "why"));
+    EXPECT_EQ(12, out3->committed_space);
+    EXPECT_EQ(0, ovra_create_diskvolume(key.get(), &disk, 1, 0, out3.get()));
 
     // No reason given: none sent.
     EXPECT_TRUE(propsOf(standin().calls("deleteDiskVolume")[0].value<DS::DiskVolume>(0)->properties()).empty());
@@ -598,6 +670,12 @@ TEST_F(DiskVolumeTest, ReplicationReaderCutsAndZeroFillsTheBuffer) {
     ASSERT_EQ(0, ovra_get_diskvolume_repsource(record.get(), 0, buffer, 5));
     EXPECT_STREQ("abcd", buffer);
     EXPECT_EQ('x', buffer[5]);  // nothing beyond length is written
+
+    // A short value: every byte from its terminator up to length is zero.
+    ASSERT_EQ(0, ovra_set_diskvolume_reptarget(record.get(), "ab"));
+    std::memset(buffer, 'x', sizeof buffer);
+    ASSERT_EQ(0, ovra_get_diskvolume_reptarget(record.get(), 0, buffer, 7));
+    EXPECT_EQ(std::string("ab\0\0\0\0\0x", 8), std::string(buffer, 8));
     ovra_removeref_diskvolumeinfo(record.get());
 }
 
@@ -891,6 +969,19 @@ TEST_F(DiskVolumeTest, AddStopsWhenTheLookupFails) {
     EXPECT_TRUE(standin().calls("createDiskVolume").empty());
 }
 
+TEST_F(DiskVolumeTest, AddReportsAFailedCreation) {
+    standin().script("getDiskVolumeInfo", answerWith(volume_info({})));
+    standin().script("createDiskVolume", serviceException(2050010, "exists", 1));
+    auto key = volume_record();
+    ovra_disk_t disk{};
+    auto out = volume_record("keep", "keep-group");
+    EXPECT_EQ(2050010, ovra_add_diskvolume(key.get(), &disk, 0, out.get()));
+    EXPECT_TRUE(logged(2, "ovra_create_diskvolume_from_diskvolumeinfo failed, error=2050010", "ovra_add_diskvolume"));
+    EXPECT_FALSE(logged_any_level("_get_diskvolumeinfo returned an error=0"));
+    EXPECT_STREQ("keep", out->diskvolume.name);
+    EXPECT_STREQ("keep-group", out->diskgroup.name);
+}
+
 // ---------------------------------------------------------------------------
 // Mount points
 
@@ -1037,15 +1128,23 @@ TEST_F(DiskVolumeTest, SubtypeToServerType) {
         int subtype;
         int length;
         const char* name;
+        const char* translated;  // what the trace shows
     } cases[] = {
-        {0, 65, "Vestrudane"}, {1, 65, "Pellumont"}, {2, 65, "Strandmere"}, {3, 65, "Ostraquin"},
-        {4, 65, "DiskPool"},   {6, 65, "DiskPool"},  {100, 65, "DiskPool"}, {0, 5, "Vest"},
+        {0, 65, "Vestrudane", "Vestrudane"}, {1, 65, "Pellumont", "Pellumont"}, {2, 65, "Strandmere", "Strandmere"},
+        {3, 65, "Ostraquin", "Ostraquin"},   {4, 65, "DiskPool", "DiskPool"},   {6, 65, "DiskPool", "DiskPool"},
+        {100, 65, "DiskPool", "DiskPool"},   {0, 5, "Vest", "Vestrudane"},
     };
     for (const auto& c : cases) {
         char buffer[65];
         std::memset(buffer, 'x', sizeof buffer);
+        capturedLines().clear();
         EXPECT_EQ(0, ovra_get_storageserver_type(c.subtype, buffer, c.length)) << c.subtype;
         EXPECT_STREQ(c.name, buffer) << c.subtype;
+        EXPECT_EQ((std::vector<std::string>{"disk_subtype = " + std::to_string(c.subtype),
+                                            "sts_type_len (caller allocated mem-size) " + std::to_string(c.length),
+                                            std::string("DiskServiceHelperidentifyStuServerType() = ") + c.translated}),
+                  traces_of("ovra_get_storageserver_type"))
+            << c.subtype;
     }
     char buffer[8] = "keep";
     EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_get_storageserver_type(-1, buffer, 8));
@@ -1070,6 +1169,9 @@ TEST_F(DiskVolumeTest, ServerTypeToSubtype) {
         int subtype = -9;
         EXPECT_EQ(c.rc, ovra_get_disk_subtype(c.name, &subtype)) << c.name;
         EXPECT_EQ(c.subtype, subtype) << c.name;
+        std::vector<std::string> traces{std::string("storageserver_type = ") + c.name};
+        if (c.rc == 0) traces.push_back("DiskServiceHelper::identifyStuSubtype() = " + std::to_string(c.subtype));
+        EXPECT_EQ(traces, traces_of("ovra_get_disk_subtype")) << c.name;
         if (c.rc) EXPECT_TRUE(logged(16, std::string("Unknown storager server type: ") + c.name)) << c.name;
     }
 }
@@ -1085,8 +1187,9 @@ TEST_F(DiskVolumeTest, GlobalAttributeWithoutValueOnlyReads) {
         char old_value[100] = "stale";
         ASSERT_EQ(0, ovra_set_global_attribute("attr", value, old_value, sizeof old_value));
         EXPECT_STREQ("current", old_value);
-        EXPECT_TRUE(logged(2, "value = empty - Getting value"));
-        EXPECT_TRUE(logged(2, "old_value = current"));
+        EXPECT_EQ((std::vector<std::string>{"name = attr", "value = empty - Getting value",
+                                            "Calling ovra->setGlobalAttribute()", "old_value = current"}),
+                  traces_of("ovra_set_global_attribute"));
         auto call = standin().calls("setGlobalAttribute").at(0);
         EXPECT_EQ("attr", call.str(0));
         EXPECT_EQ("", call.str(1));
