@@ -153,6 +153,43 @@ TEST_F(ArrayTypeTest, DataMoverIsLookedUpAsACorravinthServer) {
     EXPECT_EQ(calls("getStorageServerInfo")[0].lng(1), 0);
 }
 
+// A name longer than the record's fields is cut to their width.
+TEST_F(ArrayTypeTest, LongDataMoverNameIsCutToTheRecordFields) {
+    server().script("getStorageServerInfo", answerWith(serverInfo("dm", {}, "Corravinth")));
+    const std::string name(1500, 'd');
+    Names display[1];
+    int avail = -1;
+    ASSERT_EQ(ovra_get_datamover_arraytypes(name.c_str(), display, nullptr, 1, &avail), 0) << logDump();
+    EXPECT_EQ(avail, 0);
+    DS::StorageServer_var sent = sentServer("getStorageServerInfo");
+    EXPECT_EQ(std::string(sent->name()), std::string(1024, 'd'));
+    EXPECT_EQ(propsOf(sent->properties()),
+              (Props{{"OVRA::mediaServer", std::string(1024, 'd')}, {"OVRA::StorageServerMustExist", "true"}}));
+}
+
+// The record the lookup filled decides: a data mover answered as another
+// server type gives the array-type refusal, and the lookup's object is
+// given back all the same.
+TEST_F(ArrayTypeTest, DataMoverOfAnotherTypeGivesTheArrayTypeStatus) {
+    DS::StorageServerInfo_var answer = serverInfo("dm1", {{"Arraytype.List", "r5:RAID 5"}}, "Pellumont");
+    server().script("getStorageServerInfo", answerWith(answer));
+    Names display[1];
+    std::memset(display, 0x5A, sizeof display);
+    int avail = -1;
+    EXPECT_EQ(ovra_get_datamover_arraytypes("dm1", display, nullptr, 1, &avail), OVRA_E_INVALID_ARGUMENT)
+        << logDump();
+    bool found = false;
+    for (const LogLine& l : capturedLines())
+        if (l.message == "Invalid servertype for storage serverPellumont") {
+            found = true;
+            EXPECT_EQ(l.level, 16);
+            EXPECT_EQ(l.function, "ovra_get_storageserver_arraytypes");
+        }
+    EXPECT_TRUE(found) << logDump();
+    EXPECT_EQ(avail, -1);
+    EXPECT_EQ(static_cast<unsigned char>(display[0][0]), 0x5A);
+}
+
 TEST_F(ArrayTypeTest, UnknownDataMoverPassesTheLookupStatusOn) {
     server().script("getStorageServerInfo", serviceException(2050010, "unknown storage server", 1));
     Names display[1];

@@ -120,6 +120,27 @@ TEST_F(EnclosureTest, MemberListsReadTheHeldObject) {
     EXPECT_EQ(countMessage("EnclosureInfo object reference is NULL"), 2);
 }
 
+TEST_F(EnclosureTest, MemberListsOfAnEmptyEnclosureCountNone) {
+    auto record = enclosureRecord();
+    DS::EnclosureInfo_var info = enclosureInfo("enc");
+    holdIn(record->object_ref, info.in());
+    ovra_disk_t disks[1];
+    ovra_storageserver_t hosts[1];
+    std::memset(disks, 0x5A, sizeof disks);
+    std::memset(hosts, 0x5A, sizeof hosts);
+    int avail = -1;
+    EXPECT_EQ(ovra_get_enclosure_disks(record.get(), disks, 1, &avail), 0) << logDump();
+    EXPECT_EQ(avail, 0);
+    EXPECT_TRUE(logged(2, "EnclosureInfo - #disks = 0"));
+    avail = -1;
+    EXPECT_EQ(ovra_get_enclosure_stservers(record.get(), hosts, 1, &avail), 0) << logDump();
+    EXPECT_EQ(avail, 0);
+    EXPECT_TRUE(logged(2, "EnclosureInfo - #stservers = 0"));
+    EXPECT_EQ(static_cast<unsigned char>(disks[0].name[0]), 0x5A);
+    EXPECT_EQ(static_cast<unsigned char>(hosts[0].name[0]), 0x5A);
+    ovra_removeref_enclosureinfo(record.get());
+}
+
 TEST_F(EnclosureTest, ImportRefusesAnEmptySlotWithoutConnecting) {
     auto record = enclosureRecord();
     ovra_storageserver_t sss[1] = {stserverRecord("ss1")};
@@ -170,6 +191,7 @@ TEST_F(EnclosureTest, ImportSendsNamesDisksAndServers) {
         server().script("importEnclosure", answerWith(makeDiskGroup("dg-new", "dg-new-id")));
         auto record = enclosureRecord();
         DS::EnclosureInfo_var info = enclosureInfo("enc", own, 2);
+        info->enclosure()->type(7);
         holdIn(record->object_ref, info.in());
         ovra_storageserver_t sss[2] = {stserverRecord("ss1"), stserverRecord("ss2")};
         ovra_diskgroupinfo_t dg;
@@ -190,6 +212,8 @@ TEST_F(EnclosureTest, ImportSendsNamesDisksAndServers) {
         expected.insert(expected.end(), c.added.begin(), c.added.end());
         EXPECT_EQ(propsOf(enclosure->properties()), expected);
         EXPECT_STREQ(enclosure->name(), "enc");
+        EXPECT_STREQ(enclosure->objId(), "enc-id");
+        EXPECT_EQ(enclosure->type(), 7);
         DS::DiskSeq disks = sent[0].seq<DS::DiskSeq>(1);
         ASSERT_EQ(disks.length(), 2u);
         EXPECT_STREQ(disks[1]->name(), "enc-disk1");

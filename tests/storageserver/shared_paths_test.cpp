@@ -184,6 +184,51 @@ TEST_F(SharedPathsTest, UnknownDbModeIsRefusedBeforeTheCall) {
     }
 }
 
+// An empty reason is a reason: it travels as an empty value.
+TEST_F(SharedPathsTest, EmptyReasonIsSentAsAnEmptyValue) {
+    struct Case {
+        const char* label;
+        const char* op;
+        std::function<int()> call;
+        Props sent;  // the properties that carry the reason
+    };
+    auto serverProps = [this](const char* op) { return sentServerProps(op); };
+    auto firstItemProps = [this](const char* op) {
+        DS::StorageServerConfigItemSeq sent = calls(op)[0].seq<DS::StorageServerConfigItemSeq>(1);
+        return sent.length() > 0 ? propsOf(sent[0]->properties()) : Props{};
+    };
+    const Props reason = {{"OVRA::AuditReason", ""}};
+    const std::vector<Case> cases = {
+        {"create", "createStorageServer", [this] { return ovra_create_storageserver(&ss, 0, ""); }, reason},
+        {"update", "updateStorageServer", [this] { return ovra_update_storageserver(&ss, 0, ""); }, reason},
+        {"delete", "removeStorageServer", [this] { return ovra_delete_storageserver(&ss, 0, ""); }, reason},
+        {"update flags", "updateStorageServer",
+         [this] { return ovra_update_storageserver_flags(&ss, 1, 0, nullptr, ""); },
+         {{"OVRA::flags", "1"}, {"OVRA::AuditReason", ""}}},
+        {"update flagsext", "updateStorageServer",
+         [this] { return ovra_update_storageserver_flagsext(&ss, 1, 0, nullptr, ""); },
+         {{"OVRA::flagsExt", "1"}, {"OVRA::AuditReason", ""}}},
+        {"update state", "updateStorageServer",
+         [this] { return ovra_update_storageserver_state(&ss, 1, 0, nullptr, ""); },
+         {{"OVRA::AdminUp", "1"}, {"OVRA::AuditReason", ""}}},
+        {"update configitems", "updateStorageServerConfig",
+         [this] { return ovra_update_storageserver_configitems(&ss, 0, items, 1, ""); }, reason},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        server().reset();
+        capturedLines().clear();
+        const bool configItems = std::string(c.op) == "updateStorageServerConfig";
+        if (configItems)
+            server().script(c.op, answerWith(DS::StorageServerConfigItemSeq()));
+        else
+            server().script(c.op, answerWith(serverAnswer()));
+        EXPECT_EQ(c.call(), 0) << logDump();
+        ASSERT_EQ(calls(c.op).size(), 1u);
+        EXPECT_EQ(configItems ? firstItemProps(c.op) : serverProps(c.op), c.sent);
+    }
+}
+
 // ---- elements that fail to convert -------------------------------------------
 
 template <class Seq, class Make>
