@@ -126,6 +126,132 @@ TEST_F(ConversionFrame, EveryLineNamesItsRoutineAndUnit) {
     }
 }
 
+// A string member that the value leaves null: its field keeps what it held,
+// and the routine still answers 0.
+TEST_F(ConversionFrame, NullStringMembersLeaveTheirFields) {
+    const char* const none = nullptr;
+    const struct {
+        const char* function;
+        std::function<void()> run;
+    } cases[] = {
+        {"ovral_extract_diskgroup",
+         [&] {
+             ovra_diskgroupinfo_t r = cleared<ovra_diskgroupinfo_t>();
+             put(r.diskgroup.name, "earlier");
+             put(r.diskgroup.id, "earlier-id");
+             DS::DiskGroup_var value = ovratest::makeDiskGroup("dg", "id");
+             value->name(none);
+             value->objId(none);
+             EXPECT_EQ(0, ovral_extract_diskgroup(value, &r));
+             EXPECT_EQ("earlier", text_of(r.diskgroup.name));
+             EXPECT_EQ("earlier-id", text_of(r.diskgroup.id));
+         }},
+        {"ovral_extract_diskgroupinfo",
+         [&] {
+             ovra_diskgroupinfo_t r = cleared<ovra_diskgroupinfo_t>();
+             DS::DiskGroupInfo_var value = ovratest::makeDiskGroupInfo(ovratest::makeDiskGroup("dg", "id"));
+             value->name(none);
+             value->id(none);
+             value->master_server(none);
+             value->servertype(none);
+             EXPECT_EQ(0, ovral_extract_diskgroupinfo(value, &r));
+             EXPECT_EQ("", text_of(r.diskgroup.name));
+             EXPECT_EQ("", text_of(r.diskgroup.id));
+             EXPECT_EQ("", text_of(r.diskgroup.master_server));
+             EXPECT_EQ("", text_of(r.diskgroup.server_type));
+             // a null master or server type is not traced at all
+             for (const std::string& m : messages(OVRA_LOG_TRACE)) {
+                 EXPECT_NE(0u, m.rfind("diskgroup.master_server = ", 0)) << m;
+                 EXPECT_NE(0u, m.rfind("diskgroup.server_type = ", 0)) << m;
+             }
+         }},
+        {"ovral_extract_diskvolume",
+         [&] {
+             ovra_diskvolumeinfo_t r = cleared<ovra_diskvolumeinfo_t>();
+             put(r.diskvolume.name, "earlier");
+             put(r.diskvolume.id, "earlier-id");
+             DS::DiskVolume_var value = ovratest::makeDiskVolume("v", "i");
+             value->name(none);
+             value->objId(none);
+             EXPECT_EQ(0, ovral_extract_diskvolume(value, &r));
+             EXPECT_EQ("earlier", text_of(r.diskvolume.name));
+             EXPECT_EQ("earlier-id", text_of(r.diskvolume.id));
+         }},
+        {"ovral_extract_diskvolumeinfo",
+         [&] {
+             ovra_diskvolumeinfo_t r = cleared<ovra_diskvolumeinfo_t>();
+             DS::DiskVolume_var volume = ovratest::makeDiskVolume("v", "i");
+             volume->objId(none);
+             DS::DiskVolumeInfo_var value = ovratest::makeDiskVolumeInfo(volume);
+             value->name(none);
+             EXPECT_EQ(0, ovral_extract_diskvolumeinfo(value, &r));
+             EXPECT_EQ("", text_of(r.diskvolume.name));
+             EXPECT_EQ("", text_of(r.diskvolume.id));
+         }},
+        {"ovral_extract_storageserver",
+         [&] {
+             ovra_storageserver_t r = cleared<ovra_storageserver_t>();
+             put(r.name, "earlier");
+             put(r.id, "earlier-id");
+             put(r.server_type, "earlier-type");
+             DS::StorageServer_var value = ovratest::makeStorageServer("s", "t");
+             value->name(none);
+             value->objId(none);
+             value->servertype(none);
+             EXPECT_EQ(0, ovral_extract_storageserver(value, &r));
+             EXPECT_EQ("earlier", text_of(r.name));
+             EXPECT_EQ("earlier-id", text_of(r.id));
+             EXPECT_EQ("earlier-type", text_of(r.server_type));
+         }},
+        {"ovral_extract_enclosure",
+         [&] {
+             ovra_enclosure_t r = cleared<ovra_enclosure_t>();
+             put(r.name, "earlier");
+             put(r.id, "earlier-id");
+             DS::Enclosure_var value = ovratest::makeEnclosure("e", "i");
+             value->name(none);
+             value->objId(none);
+             EXPECT_EQ(0, ovral_extract_enclosure(value, &r));
+             EXPECT_EQ("earlier", text_of(r.name));
+             EXPECT_EQ("earlier-id", text_of(r.id));
+         }},
+        {"ovral_extract_enclosureinfo",
+         [&] {
+             ovra_enclosureinfo_t r = cleared<ovra_enclosureinfo_t>();
+             put(r.enclosure.name, "earlier");
+             put(r.enclosure.id, "earlier-id");
+             put(r.enclosure.server_type, "earlier-type");
+             DS::EnclosureInfo_var value = ovratest::makeEnclosureInfo(nullptr);
+             value->name(none);
+             value->id(none);
+             value->servertype(none);
+             EXPECT_EQ(0, ovral_extract_enclosureinfo(value, &r));
+             EXPECT_EQ("earlier", text_of(r.enclosure.name));
+             EXPECT_EQ("earlier-id", text_of(r.enclosure.id));
+             EXPECT_EQ("earlier-type", text_of(r.enclosure.server_type));
+         }},
+        {"ovral_extract_disk",
+         [&] {
+             ovra_disk_t r = cleared<ovra_disk_t>();
+             put(r.name, "earlier");
+             put(r.id, "earlier-id");
+             DS::Disk_var value = ovratest::makeDisk("d", "i");
+             value->name(none);
+             value->objId(none);
+             EXPECT_EQ(0, ovral_extract_disk(value, &r));
+             EXPECT_EQ("earlier", text_of(r.name));
+             EXPECT_EQ("earlier-id", text_of(r.id));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.function);
+        clear_log();
+        c.run();
+        EXPECT_TRUE(messages(OVRA_LOG_WARNING).empty());
+        EXPECT_TRUE(messages(OVRA_LOG_EXCEPTION).empty());
+    }
+}
+
 // A property maker that fails from its `fail_at`-th call on (counted from 1).
 int g_calls = 0;
 int g_fail_at = 0;

@@ -64,6 +64,7 @@ TEST_F(DiskGroupRecords, YesNoCodes) {
         EXPECT_EQ(c.connectivity, from_info.connectivity);
     }
     EXPECT_EQ(2, count(OVRA_LOG_TRACE, "diskgroupinfo.availability = !yes"));  // once per routine
+    EXPECT_EQ(2, count(OVRA_LOG_TRACE, "diskgroupinfo.connectivity = NO"));
 }
 
 // Every field a DiskGroup carries, with the trace lines in order.
@@ -229,6 +230,22 @@ TEST_F(DiskGroupRecords, ExtractInfoFillsOnlyEmptyKeyFields) {
     EXPECT_EQ(1, count(OVRA_LOG_TRACE, "property.name=OVRA::servertype, property.value=FromProperty"));
     EXPECT_EQ(1, count(OVRA_LOG_TRACE, "property.name=OVRA::master, property.value=prop-master"));
     EXPECT_EQ(1, count(OVRA_LOG_TRACE, "property.name=OVRA::usedSpace, property.value=1"));
+    const std::vector<std::string> traces = {
+        "diskgroup.name = info-name",
+        "diskgroup.id = info-id",
+        "diskgroup.master_server = info-master",
+        "diskgroup.server_type = Strandmere",
+        "diskgroupinfo.total_capacity = 5000",
+        "diskgroupinfo.used_space = 1200",
+        "property.name=OVRA::servertype, property.value=FromProperty",
+        "property.name=OVRA::master, property.value=prop-master",
+        "property.name=OVRA::usedSpace, property.value=1",
+        "diskgroup.access_media_server = media",
+        "diskgroupinfo.num_diskvolumes = 0",
+        "diskgroupinfo.num_disks = 0",
+        "diskgroupinfo.num_stservers = 0",
+    };
+    EXPECT_EQ(traces, messages(OVRA_LOG_TRACE));
 
     clear_log();
     ovra_diskgroupinfo_t filled = cleared<ovra_diskgroupinfo_t>();

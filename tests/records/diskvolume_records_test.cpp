@@ -3,6 +3,7 @@
 #include "records_support.h"
 
 #include <climits>
+#include <locale>
 
 namespace recordtest {
 namespace {
@@ -76,6 +77,24 @@ TEST_F(DiskVolumeRecords, ExtractDiskVolumeFieldsAndTraces) {
     EXPECT_EQ(1, count(OVRA_LOG_TRACE, "diskvolumeinfo.system_tag = tag"));
     EXPECT_EQ(1, count(OVRA_LOG_TRACE, "diskvolumeinfo.system_tag (config_string) = layout"));
     EXPECT_EQ(1, count(OVRA_LOG_TRACE, "diskvolumeinfo.num_write_mounts = 2x"));
+    // every line, in list order, each property as received
+    const std::vector<std::string> traces = {
+        "diskvolume.name = vol",
+        "diskvolume.id = vol-id",
+        "diskvolumeinfo.total_capacity = 5000",
+        "diskvolumeinfo.free_space = 0100",
+        "diskvolumeinfo.potential_free_space = -20",
+        "diskvolumeinfo.committed_space = 9223372036854775807",
+        "diskvolumeinfo.precommitted_space = junk",
+        "diskvolumeinfo.disk_media_id = @aaab1",
+        "diskvolumeinfo.max_read_mounts = 4",
+        "diskvolumeinfo.num_read_mounts = 1",
+        "diskvolumeinfo.max_write_mounts = 8",
+        "diskvolumeinfo.num_write_mounts = 2x",
+        "diskvolumeinfo.system_tag = tag",
+        "diskvolumeinfo.system_tag (config_string) = layout",
+    };
+    EXPECT_EQ(traces, messages(OVRA_LOG_TRACE));
 }
 
 TEST_F(DiskVolumeRecords, EmptyPropertyListFillsOnlyKeyAndCapacity) {
@@ -143,6 +162,15 @@ TEST_F(DiskVolumeRecords, ExtractInfoKeepsKeyAndComputesFreeSpace) {
     EXPECT_EQ(30, empty.committed_space);
     EXPECT_EQ(1, count(OVRA_LOG_TRACE, "diskvolumeinfo.free_space = 750"));
     EXPECT_EQ(1, count(OVRA_LOG_TRACE, "property.name=OVRA::freeSpace, property.value=1"));
+    const std::vector<std::string> traces = {
+        "diskvolume.name = info-name",
+        "diskvolume.id = volume-id",
+        "diskvolumeinfo.total_capacity = 1000",
+        "diskvolumeinfo.free_space = 750",
+        "property.name=OVRA::freeSpace, property.value=1",
+        "diskvolumeinfo.committed_space = 30",
+    };
+    EXPECT_EQ(traces, messages(OVRA_LOG_TRACE));
 
     clear_log();
     ovra_diskvolumeinfo_t filled = cleared<ovra_diskvolumeinfo_t>();
@@ -298,6 +326,32 @@ TEST_F(DiskVolumeRecords, PopulateInfoStateTextAndUsedOverflow) {
     DS::DiskVolumeInfo_var info = makeDiskVolumeInfo(nullptr);
     ASSERT_EQ(0, ovral_populate_diskvolumeinfo(&record, info));
     EXPECT_EQ(LLONG_MIN, info->used());
+}
+
+// The numbers go to the server as plain decimal text, whatever digit
+// grouping the host's global locale has.
+TEST_F(DiskVolumeRecords, PopulateInfoNumbersIgnoreTheHostsGrouping) {
+    struct Grouping : std::numpunct<char> {
+        std::string do_grouping() const override { return "\3"; }
+        char do_thousands_sep() const override { return ','; }
+    };
+    ovra_diskvolumeinfo_t record = full_record();
+    record.max_read_mounts = 123456;
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new Grouping));
+    DS::DiskVolumeInfo_var info = makeDiskVolumeInfo(nullptr);
+    const int status = ovral_populate_diskvolumeinfo(&record, info);
+    std::locale::global(previous);
+    ASSERT_EQ(0, status);
+    const ovratest::Props sent = propsOf(info->volume()->properties());
+    EXPECT_EQ((ovratest::Props{{"OVRA::potentialFreeSpace", "-3"},
+                               {"OVRA::committedSpace", "20"},
+                               {"OVRA::preCommittedSpace", "9000000000"},
+                               {"OVRA::state", "2"},
+                               {"OVRA::maxReaders", "123456"},
+                               {"OVRA::currentReaders", "1"},
+                               {"OVRA::maxWriters", "6"},
+                               {"OVRA::currentWriters", "2"}}),
+              sent);
 }
 
 // With a held DiskVolumeInfo, its flags and (when counted) its replication

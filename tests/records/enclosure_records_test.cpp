@@ -41,6 +41,7 @@ TEST_F(EnclosureRecords, YesNoCodes) {
         EXPECT_EQ(c.connectivity, record.connectivity);
     }
     EXPECT_EQ(1, count(OVRA_LOG_TRACE, "enclosureinfo.availability = Yes"));
+    EXPECT_EQ(1, count(OVRA_LOG_TRACE, "enclosureinfo.connectivity = n"));
 }
 
 TEST_F(EnclosureRecords, InfoFieldsCountsAndTraces) {
@@ -82,14 +83,37 @@ TEST_F(EnclosureRecords, InfoFieldsCountsAndTraces) {
     EXPECT_EQ(traces, messages(OVRA_LOG_TRACE));
 }
 
+// The info's own members fill the enclosure part; its enclosure is not read.
+TEST_F(EnclosureRecords, InfoIgnoresItsEnclosureMember) {
+    ovratest::EnclosureInfoFields f;
+    f.name = "info-name";
+    f.id = "info-id";
+    f.servertype = "InfoType";
+    DS::EnclosureInfo_var info =
+        makeEnclosureInfo(makeEnclosure("member-name", "member-id", {{"OVRA::servertype", "MemberType"}}), f);
+    ovra_enclosureinfo_t record = cleared<ovra_enclosureinfo_t>();
+    ASSERT_EQ(0, ovral_extract_enclosureinfo(info, &record));
+    EXPECT_EQ("info-name", text_of(record.enclosure.name));
+    EXPECT_EQ("info-id", text_of(record.enclosure.id));
+    EXPECT_EQ("InfoType", text_of(record.enclosure.server_type));
+}
+
 TEST_F(EnclosureRecords, EnclosureServerTypeFromProperty) {
     ovra_enclosure_t record = cleared<ovra_enclosure_t>();
     ASSERT_EQ(0, ovral_extract_enclosure(makeEnclosure("e", "i"), &record));
     EXPECT_EQ("", text_of(record.server_type));
+    clear_log();
     DS::Enclosure_var typed = makeEnclosure("e", "i", {{"OVRA::servertype", std::string(70, 't')}, {"x", "y"}});
     ASSERT_EQ(0, ovral_extract_enclosure(typed, &record));
     EXPECT_EQ(std::string(64, 't'), text_of(record.server_type));
     EXPECT_EQ(1, count(OVRA_LOG_TRACE, "property.name=x, property.value=y"));
+    const std::vector<std::string> traces = {
+        "enclosure.name = e",
+        "enclosure.id = i",
+        "enclosure.server_type = " + std::string(70, 't'),
+        "property.name=x, property.value=y",
+    };
+    EXPECT_EQ(traces, messages(OVRA_LOG_TRACE));
 }
 
 TEST_F(EnclosureRecords, MalformedEntriesOfEachRoutine) {
@@ -132,6 +156,13 @@ TEST_F(EnclosureRecords, DiskAvailabilityAndUntouchedRanges) {
         EXPECT_EQ(0, record.reserved2);
         EXPECT_EQ(1, count(OVRA_LOG_TRACE, std::string("diskinfo.availability = !") + (used ? "1" : "0")));
         EXPECT_EQ(1, count(OVRA_LOG_TRACE, "property.name=p, property.value=q"));
+        const std::vector<std::string> traces = {
+            "disk.name = " + std::string(260, 'd'),
+            "disk.id = disk-id",
+            std::string("diskinfo.availability = !") + (used ? "1" : "0"),
+            "property.name=p, property.value=q",
+        };
+        EXPECT_EQ(traces, messages(OVRA_LOG_TRACE));
     }
 }
 

@@ -70,9 +70,12 @@ TEST_F(StorageServerRecords, InfoPropertyFlags) {
     ovra_storageserverinfo_t record = cleared<ovra_storageserverinfo_t>();
     record.property_flags = 33;
     record.object_ref = reinterpret_cast<void*>(0x10);
-    ASSERT_EQ(0, ovral_extract_storageserverinfo(makeStorageServerInfo(makeStorageServer("s", "t")), &record));
+    // the info's own name is not read: the record names the host
+    ASSERT_EQ(0, ovral_extract_storageserverinfo(makeStorageServerInfo(makeStorageServer("s", "t"), "info-name"),
+                                                 &record));
     EXPECT_EQ(33, record.property_flags);
     EXPECT_EQ(reinterpret_cast<void*>(0x10), record.object_ref);
+    EXPECT_EQ("s", text_of(record.stserver.name));
 }
 
 // A malformed entry is reported once by each of the two routines.
