@@ -269,6 +269,10 @@ TEST_F(FrameTest, NoConnectionAnswersNotConnected) {
         EXPECT_EQ(c.function, line->function);
         EXPECT_EQ(-7, r.avail);
         EXPECT_FALSE(hasMessageStarting("Calling ovra->"));
+        // the connection comes before the database mode
+        capturedLines().clear();
+        EXPECT_EQ(OVRA_E_NOT_CONNECTED, c.call(r, 3, nullptr));
+        EXPECT_FALSE(hasMessageStarting("Failed to convert DbMode"));
         server().startNaming();
         server().restartServer();
     }
@@ -331,7 +335,7 @@ TEST_F(FrameTest, AuditReasonNullSendsNoneAndEmptySendsAnEmptyOneLast) {
 
 TEST_F(FrameTest, AuditRuleAMapsTheAuditPropertyOfTheResult) {
     struct Expect { const char* audit; int status; };
-    const Expect expectations[] = {{nullptr, 0}, {"0", 0}, {"1", 2000053}, {"108", 2000053}, {"junk", 0}};
+    const Expect expectations[] = {{nullptr, 0}, {"0", 0}, {"1", 2000053}, {"108", 2000053}, {"-1", 2000053}, {"junk", 0}};
     for (const Remote& c : remoteCases()) {
         if (!c.hasReason || std::string(c.op).find("StorageServer") != std::string::npos) continue;
         SCOPED_TRACE(c.function);

@@ -179,6 +179,21 @@ TEST_F(ByLabelTest, WithoutALoggerTheRecordsAreFilledAlike) {
     EXPECT_TRUE(capturedLines().empty());
 }
 
+TEST_F(ByLabelTest, LsuNamesComeFromTheDiskGroupInfoNotItsGroup) {
+    DS::DiskGroupInfo_var info = groupInfoWithVolumes("group-name", 1, {"host0"});
+    info->name("info-name");
+    info->servertype("Ostraquin");
+    info->master_server("info-master");
+    info->storage_server_name("info-server");
+    answer({info});
+    ASSERT_EQ(0, getLsus());
+    ASSERT_EQ(1, numLsus);
+    EXPECT_STREQ("info-name", lsus[0].disk_group);
+    EXPECT_STREQ("Ostraquin", lsus[0].server_type);
+    EXPECT_STREQ("info-master", lsus[0].master_server);
+    EXPECT_STREQ("host0", lsus[0].storage_server_name) << "the first host, not the info's own server name";
+}
+
 TEST_F(ByLabelTest, LongNamesAreCutToTheFieldButTracedWhole) {
     std::string longName(5000, 'v');
     DS::DiskGroupInfo_var info = groupInfoWithVolumes("g0", 1);
@@ -318,6 +333,51 @@ TEST_F(ChangeTest, MembershipSendsTheOneStorageServer) {
     DS::StorageServer_var sent = c[0].value<DS::StorageServer>(1);
     EXPECT_STREQ("ss2", sent->name());
     for (auto& p : propsOf(sent->properties())) EXPECT_NE("OVRA::mediaServer", p.first);
+}
+
+TEST_F(ChangeTest, SingleRecordChangesKeepTheHeldObjectAndMergeDropsIt) {
+    // the returned DiskGroup is only copied: what the record holds stays, merge clears the slot unreleased
+    struct Case {
+        const char* op;
+        std::function<int()> call;
+        bool drops;
+    };
+    const unsigned char mask[3] = {1, 0, 0};
+    const Case cases[] = {
+        {"createDiskGroup",
+         [&] { return ovra_create_diskgroup(&primary, servers, 1, disks, 0, 0, &out, nullptr); },
+         false},
+        {"importDiskGroup", [&] { return ovra_import_diskgroup(&primary, servers, 1, &out); }, false},
+        {"deleteDiskGroup", [&] { return ovra_delete_diskgroup(&primary, 0, &out, nullptr); }, false},
+        {"updateDiskGroup", [&] { return ovra_update_diskgroup(&out, mask, 0, &out, nullptr); }, false},
+        {"updateDiskGroupState",
+         [&] { return ovra_update_diskgroup_state(&primary, OVRA_STATE_DOWN, 0, &out, nullptr); },
+         false},
+        {"mergeDiskGroups", [&] { return ovra_merge_diskgroups(&primary, &secondary, &out, nullptr); },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.op);
+        server().reset();
+        server().script("getDiskGroupInfo", answerWith(groupInfo("dg1")));
+        server().script(c.op, answerWith(groupAnswer("answered")));
+        out = ovra_diskgroupinfo_t{};
+        ASSERT_EQ(0, ovra_get_diskgroupinfo(&primary, 0, &out));
+        DS::DiskGroupInfo_var held = heldInfo(out);
+        held->_add_ref();  // watch its count beside the record's
+        capturedLines().clear();
+        ASSERT_EQ(0, c.call());
+        EXPECT_STREQ("answered", out.diskgroup.name);
+        EXPECT_FALSE(hasMessageStarting("Found older")) << "no held-object rule here";
+        EXPECT_EQ(2u, held->_refcount_value()) << "nothing released";
+        if (c.drops) {
+            EXPECT_EQ(nullptr, out.object_ref);
+            held->_remove_ref();  // the reference the cleared record dropped
+        } else {
+            EXPECT_EQ(held.in(), out.object_ref);
+            ovra_removeref_diskgroupinfo(&out);
+        }
+    }
 }
 
 // ---- updates -------------------------------------------------------------------------------------
