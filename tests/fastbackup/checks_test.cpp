@@ -168,6 +168,27 @@ TEST_F(Checks, MasterServerNameIsBoundedInTheKey) {
     EXPECT_EQ(std::string(256, 'm'), world().dg_calls[0].master_server);
 }
 
+TEST_F(Checks, LongNamesAreCutInTheKeyAndInTheLog) {
+    const std::string pool_name(3000, 'p');
+    stu("stu_long", pool_name.c_str());
+    int is_stu = -1;
+    EXPECT_EQ(0, storage_unit_support_fast_backup("stu_long", &is_stu));
+    ASSERT_EQ(1u, world().dg_calls.size());
+    // The key record's name field holds 257 bytes.
+    EXPECT_EQ(std::string(256, 'p'), world().dg_calls[0].name);
+    // The checks format their texts into 2148 bytes.
+    const std::string head = "validating master server master1, disk group name " + pool_name;
+    const std::vector<Line> got = lines("diskpool_support_fast_backup");
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ((Line{2, head.substr(0, 2147)}), got[0]);
+
+    rvbase_test_journal_clear();
+    const std::string nowhere(3000, 'n');
+    EXPECT_EQ(0, residence_support_fast_backup(nowhere.c_str()));
+    EXPECT_EQ((std::vector<Line>{{16, (nowhere + " is not a valid residence").substr(0, 2147)}}),
+              lines("residence_support_fast_backup"));
+}
+
 // --- storage units -----------------------------------------------------------
 
 TEST_F(Checks, StorageUnitMediaTypes) {
@@ -257,19 +278,20 @@ TEST_F(Checks, StorageGroups) {
         int answer;
         std::vector<std::string> pools;  // asked of the server, in order
         std::string error;               // level 16 line of the group check, "" for none
+        int lookups;                     // master server name lookups: one per storage unit checked
     };
     const Case cases[] = {
         {"not FAILOVER", 1, {"stu_fast"}, 0, {},
-         "the storage group g does not support veloximator because its selection method is not FAILOVER"},
-        {"empty", XDB_STGROUP_FAILOVER, {}, 1, {}, ""},
+         "the storage group g does not support veloximator because its selection method is not FAILOVER", 0},
+        {"empty", XDB_STGROUP_FAILOVER, {}, 1, {}, "", 0},
         {"all members support", XDB_STGROUP_FAILOVER, {"stu_fast", "stu_fast2"}, 1,
-         {"fastpool", "fastpool"}, ""},
+         {"fastpool", "fastpool"}, "", 2},
         {"first failing member stops the walk", XDB_STGROUP_FAILOVER, {"stu_fast", "stu_slow", "stu_fast2"}, 0,
-         {"fastpool", "slowpool"}, "the STU stu_slow in the group g does not support veloximator"},
+         {"fastpool", "slowpool"}, "the STU stu_slow in the group g does not support veloximator", 2},
         {"member is no storage unit", XDB_STGROUP_FAILOVER, {"other_group", "stu_fast"}, 0, {},
-         "the STU other_group in the group g is not a valid STU"},
+         "the STU other_group in the group g is not a valid STU", 1},
         {"member names nothing", XDB_STGROUP_FAILOVER, {nullptr, "stu_fast"}, 0, {},
-         "the STU (null) in the group g is not a valid STU"},
+         "the STU (null) in the group g is not a valid STU", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -291,6 +313,7 @@ TEST_F(Checks, StorageGroups) {
         if (c.method != XDB_STGROUP_FAILOVER) {
             EXPECT_EQ(calls, rvclient_servername_calls()) << "a member was checked";
         }
+        EXPECT_EQ(c.lookups, rvclient_servername_calls() - calls);
     }
 }
 
@@ -641,6 +664,11 @@ TEST_F(Query, GrowsFromOneToThreeInTwoCalls) {
     EXPECT_TRUE(logged("get_all_storage_servers", 2, "needs to make another call with 3 storage servers"));
     EXPECT_TRUE(logged("get_all_storage_servers", 2,
                        "ovra_get_storageserverinfo_list returned 3 storage servers, jx_status = 0"));
+    EXPECT_EQ((std::vector<Line>{{2, "calling ovra_get_storageserverinfo_list for 1 storage servers"},
+                                 {2, "needs to make another call with 3 storage servers"},
+                                 {2, "calling ovra_get_storageserverinfo_list for 3 storage servers"},
+                                 {2, "ovra_get_storageserverinfo_list returned 3 storage servers, jx_status = 0"}}),
+              lines("get_all_storage_servers"));
     ASSERT_EQ(3, count);
     EXPECT_STREQ("a", buf[0].stserver.name);
     EXPECT_STREQ("b", buf[1].stserver.name);
