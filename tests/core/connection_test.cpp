@@ -124,9 +124,16 @@ TEST(Connection, KilledServerIsProbedAndReconnectedAfterRestart) {
     DS::_var_type live = ovralibp_connect_ovra();
     ASSERT_FALSE(CORBA::is_nil(live.in()));
     server().killServer();
+    // a changed name too: the probe fails before the names are compared
+    std::string before = ovralib_get_tqrserver();
+    std::string changed = before == server().tqrHost() ? "localhost:" + std::to_string(server().namingPort())
+                                                       : server().tqrHost();
+    ovralib_set_tqrserver(changed.c_str());
     LogCapture log;
     DS::_var_type dead = ovralibp_connect_ovra();
     EXPECT_EQ("Invalid DiskServerMgr connection; Reconnecting...", log.lines().at(0).message);
+    for (const ovratest::LogLine& l : log.lines())
+        EXPECT_NE("TQR server setting has changed; Reconnecting...", l.message);
     server().restartServer();
     log.clear();
     DS::_var_type back = ovralibp_connect_ovra();

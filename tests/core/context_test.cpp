@@ -1,14 +1,16 @@
-// Server names, configuration loading and the narrowing function; its own
-// process, as the context is process-wide.
+// Server names, configuration loading, the narrowing function and the retry
+// of a failed factory registration; its own process, as the context is process-wide.
 #include "ovralib_internal.h"
 
 #include "log_capture.h"
 #include "rvbase.h"
+#include "rvorb.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -79,6 +81,37 @@ TEST(Context, NarrowFunctionDefaultsAndKeepsTheCallers) {
     ovralib_set_OVRA_context(mine);
     ovralib_set_OVRA_context(nullptr);
     EXPECT_EQ(mine, ovralibp_narrow_function());
+}
+
+// A registration that fails leaves the factories unregistered, so the next
+// attempt registers them; once registered, nothing is done again.
+TEST(Context, FailedFactoryRegistrationIsTriedAgain) {
+    auto address = [](const void* p) {
+        std::ostringstream out;
+        out << p;
+        return out.str();
+    };
+    Orb* notStarted = new Orb(false, "", "", false, 0);  // its CORBA ORB is still nil
+    Orb* started = new Orb(false, "", "", false, 0);
+    started->init(nullptr);
+    ovralib_set_orb(notStarted);
+    LogCapture log;
+    EXPECT_TRUE(ovralibp_register_factories(true));
+    ASSERT_EQ(1u, log.lines().size());
+    EXPECT_EQ(16, log.lines()[0].level);
+    EXPECT_EQ("Failed to register Framework OBV factories", log.lines()[0].message);
+    EXPECT_EQ("ovralibp_register_factories", log.lines()[0].function);
+
+    ovralib_set_orb(started);
+    log.clear();
+    EXPECT_FALSE(ovralibp_register_factories(true));
+    EXPECT_EQ((std::vector<std::string>{"Registerd Framework OBV factories with orb " + address(started),
+                                        "Registerd DiskServiceMgr OBV factories with orb " + address(started)}),
+              log.messages());
+    log.clear();
+    EXPECT_FALSE(ovralibp_register_factories(true));
+    EXPECT_TRUE(log.lines().empty());
+    delete notStarted;  // no longer in use: the host's to delete
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <locale>
 
 namespace {
@@ -83,6 +84,24 @@ TEST(Properties, LookupTakesTheFirstExactMatch) {
     EXPECT_EQ("<NULL>", take(DiskServiceHelper::getPropertyByName(seq, "OVRA::missing")));
     DS::PropertySeq empty;
     EXPECT_EQ("<NULL>", take(DiskServiceHelper::getPropertyByName(empty, "OVRA::flags")));
+}
+
+// An entry without a value is passed over by the lookup but is still the
+// entry that an update replaces; an entry without a name is passed over by both.
+TEST(Properties, EntriesWithoutValueSkippedByLookupButUpdatedInPlace) {
+    DS::PropertySeq seq;
+    seq.length(3);
+    seq[0] = DS::makeProperty("x", "1");
+    seq[0]->name(static_cast<const char*>(nullptr));
+    seq[1] = DS::makeProperty("OVRA::flags", "");
+    seq[1]->value(static_cast<const char*>(nullptr));
+    seq[2] = DS::makeProperty("OVRA::flags", "7");
+    EXPECT_EQ("7", take(DiskServiceHelper::getPropertyByName(seq, "OVRA::flags")));
+    DiskServiceHelper::updateProperty(seq, "OVRA::flags", "8", false);
+    ASSERT_EQ(3u, seq.length());
+    EXPECT_STREQ("8", seq[1]->value());
+    EXPECT_STREQ("7", seq[2]->value());
+    EXPECT_STREQ("1", seq[0]->value());
 }
 
 TEST(Properties, NullNameOrValueRaisesIllegalArgument) {
@@ -194,6 +213,59 @@ TEST(ServerTypes, ErrorCodeToMessageNumber) {
     for (const Case& c : cases) EXPECT_EQ(c.msg, DiskServiceHelper::mapError2Message(c.domain, c.code)) << c.code;
 }
 
+// ---- traces ----
+
+// The traced operations trace on entry under their own name and line, with
+// no object, on the base library's default logger when one is set and on
+// the helper's originator-178 logger otherwise.
+TEST(Traces, TracedOperationsNameThemselvesAndTheirLine) {
+    struct Case {
+        const char* function;
+        int line;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"DiskServiceHelper::mapError2Message", 353, [] { DiskServiceHelper::mapError2Message(1, 2050001); }},
+        {"DiskServiceHelper::identifyStuSubtype", 592, [] { DiskServiceHelper::identifyStuSubtype("Pellumont"); }},
+        {"DiskServiceHelper::identifyStuServerType", 631, [] { DiskServiceHelper::identifyStuServerType(2); }},
+        {"DiskServiceHelper::isKnownServerType", 670, [] { DiskServiceHelper::isKnownServerType("Fibrola"); }},
+        {"DiskServiceHelper::updateProperty", 551,
+         [] {
+             DS::PropertySeq seq;
+             DiskServiceHelper::updateProperty(seq, "n", "v", false);
+         }},
+        {"DiskServiceHelper::throwIllArgException", 107,
+         [] {
+             EXPECT_THROW(DiskServiceHelper::throwIllArgException("a", "C", "m", 1, -1, nullptr),
+                          FW::IllegalArgumentException);
+         }},
+        {"DiskServiceHelper::throwSvcException", 190,
+         [] {
+             EXPECT_THROW(DiskServiceHelper::throwSvcException(1, 2, "t", "C", "m", 1, -1, nullptr),
+                          FW::ServiceException);
+         }},
+    };
+    RVLogger defaultLib(4711, false, "default lib");
+    for (RVLogger* lib : {static_cast<RVLogger*>(nullptr), &defaultLib}) {
+        RVLogger::s_defaultLib = lib;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.function) + (lib ? " with a default logger" : ""));
+            rvbase_test_journal_clear();
+            c.call();
+            std::vector<RvJournalEntry> traces;
+            for (const RvJournalEntry& e : rvbase_test_journal())
+                if (e.kind == "trace.enter") traces.push_back(e);
+            ASSERT_FALSE(traces.empty());
+            EXPECT_EQ(c.function, traces[0].function);
+            EXPECT_EQ("DiskServiceHelper", traces[0].file);
+            EXPECT_EQ(c.line, traces[0].line);
+            EXPECT_EQ(nullptr, traces[0].object);
+            EXPECT_EQ(lib ? 4711 : 178, traces[0].originator);
+        }
+    }
+    RVLogger::s_defaultLib = nullptr;
+}
+
 // ---- throwers and their application messages ----
 
 class Throwers : public ::testing::Test {
@@ -258,6 +330,29 @@ TEST_F(Throwers, IllArgMessagesCarryMethodAndArgument) {
     ASSERT_EQ(2u, sent[1].args.size());
     EXPECT_EQ("addProperty():476", sent[1].args[0].text);
     EXPECT_EQ("value", sent[1].args[1].text);
+}
+
+// Without an insert the Message has no items and its application message
+// no argument; the message itself is still attached and sent.
+TEST_F(Throwers, IllArgWithoutInsertAttachesAnEmptyMessage) {
+    try {
+        DiskServiceHelper::throwIllArgException("arg", "C", "m", 5, 18, nullptr);
+        FAIL() << "no exception";
+    } catch (const FW::IllegalArgumentException& e) {
+        ASSERT_TRUE(e.details.in());
+        const FW::Message* m = e.details->message();
+        ASSERT_TRUE(m);
+        EXPECT_EQ(18, m->textId());
+        EXPECT_EQ(0u, m->inserts().length());
+    }
+    std::vector<LumrSentMsg> sent = lumr_test_sent();
+    ASSERT_EQ(2u, sent.size());
+    EXPECT_EQ(18, sent[0].msgno);
+    EXPECT_TRUE(sent[0].args.empty());
+    EXPECT_EQ(2, sent[1].msgno);
+    ASSERT_EQ(2u, sent[1].args.size());
+    EXPECT_EQ("m():5", sent[1].args[0].text);
+    EXPECT_EQ("arg", sent[1].args[1].text);
 }
 
 // ---- printers and translators ----
