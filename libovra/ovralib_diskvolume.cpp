@@ -124,8 +124,7 @@ struct KeyedRequest {
 
     int start(const Operation& op, const ovra_diskvolumeinfo_t* key, int dbmode) {
         if (int rc = op.connect(ovra)) return rc;
-        volume = ovralib::new_diskvolume();
-        if (int rc = op.populated("DiskVolume", ovral_populate_diskvolume(key, volume))) return rc;
+        if (int rc = op.populate_diskvolume(key, volume)) return rc;
         if (int rc = op.populate_diskgroup(&key->diskgroup, group)) return rc;
         return op.db_mode(dbmode, mode);
     }
@@ -569,8 +568,8 @@ extern "C" int ovra_create_diskvolume(const ovra_diskvolumeinfo_t* diskvolume, c
     return op.guarded([&]() -> int {
         DiskService::DiskServiceMgr_var ovra;
         if (int rc = op.connect(ovra)) return rc;
-        DiskService::DiskVolume_var volume = ovralib::new_diskvolume();
-        if (int rc = op.populated("DiskVolume", ovral_populate_diskvolume(diskvolume, volume))) return rc;
+        DiskService::DiskVolume_var volume;
+        if (int rc = op.populate_diskvolume(diskvolume, volume)) return rc;
         // The configuration text of the first disk, when there is one; the
         // caller's text may lack its terminator, so it is read within its field.
         if (num_disks > 0) {

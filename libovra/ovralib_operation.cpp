@@ -36,6 +36,12 @@ int Operation::populate_diskgroup(const ovra_diskgroup_t* diskgroup, DiskService
     return populated("DiskGroup", ovral_populate_diskgroup(diskgroup, group.in()), line);
 }
 
+int Operation::populate_diskvolume(const ovra_diskvolumeinfo_t* diskvolume, DiskService::DiskVolume_var& volume,
+                                   int line) const {
+    volume = new_diskvolume();
+    return populated("DiskVolume", ovral_populate_diskvolume(diskvolume, volume.in()), line);
+}
+
 namespace {
 template <class T>
 void clear_objspec(T* value) {

@@ -189,6 +189,10 @@ public:
     // ovral_populate_diskgroup.
     int populate_diskgroup(const ovra_diskgroup_t* diskgroup, DiskService::DiskGroup_var& group,
                            int line = __builtin_LINE()) const;
+    // Step 3 for the key part of a disk volume record: a new DiskVolume
+    // filled by ovral_populate_diskvolume.
+    int populate_diskvolume(const ovra_diskvolumeinfo_t* diskvolume, DiskService::DiskVolume_var& volume,
+                            int line = __builtin_LINE()) const;
 
     // Step 4: the caller's database mode into `converted`.
     int db_mode(int dbmode, CORBA::Long& converted, int line = __builtin_LINE()) const {
