@@ -6,7 +6,7 @@
 //   pings_per_call  liveness probes the server saw per library call
 //   peak_rss_mb     the process's peak resident size after the case
 #include "ovralib.h"
-#include "standin_fixture.h"
+#include "standin_server.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>

@@ -1,15 +1,18 @@
 // Starts omniNames and the stand-in TQR server on loopback, gives the stand-in
 // a small set of disk groups, volumes, mount points and storage servers, and
-// runs the example client against it.
+// runs a client against it: PROGRAM with ARGs and the server's HOST:PORT last.
+// Answers the client's exit status.
 //
-//   ovra_demo PATH_TO_ovra_example
-#include "standin_fixture.h"
+//   ovra_demo PROGRAM [ARG...]      (e.g. ovra_demo build/examples/ovra_example)
+#include "standin_server.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <vector>
 
 using namespace ovratest;
 
@@ -37,8 +40,8 @@ DS::DiskGroupInfo_var demoGroup(const char* name, const char* servertype,
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s PATH_TO_ovra_example\n", argv[0]);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s PROGRAM [ARG...]\n", argv[0]);
     return 2;
   }
   try {
@@ -69,11 +72,14 @@ int main(int argc, char** argv) {
     standin.script("getStorageServerInfoList",
                    answerWith(seqOf<DS::StorageServerInfoSeq>(server)));
 
+    std::string host_arg = standin.tqrHost();
+    std::vector<char*> client(argv + 1, argv + argc);
+    client.push_back(&host_arg[0]);
+    client.push_back(nullptr);
     std::fflush(stdout);
     pid_t pid = fork();
     if (pid == 0) {
-      std::string host_arg = standin.tqrHost();
-      execl(argv[1], argv[1], host_arg.c_str(), static_cast<char*>(nullptr));
+      execv(client[0], client.data());
       _exit(127);
     }
     int status = 0;

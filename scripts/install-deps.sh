@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the example need, only those missing.
+#   install-deps.sh            everything (build, tests, benchmarks)
+#   install-deps.sh --example  what building and running the example needs: no test framework
 set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   libomniorb4-dev omniidl omniorb omniorb-nameserver
   libace-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev
 )
+[ "${1:-}" = "--example" ] || packages+=(libgtest-dev libgmock-dev libbenchmark-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the example client against a
-# stand-in TQR server started on loopback.
+# stand-in TQR server started on loopback. Needs no test framework: the
+# build in build-example/ leaves the tests out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)" --target ovra_demo ovra_example
-exec build/examples/ovra_demo build/examples/ovra_example
+bash scripts/install-deps.sh --example
+cmake -S . -B build-example -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
+cmake --build build-example -j"$(nproc)" --target ovra_demo ovra_example
+exec build-example/examples/ovra_demo build-example/examples/ovra_example

@@ -1,4 +1,4 @@
-#include "standin_fixture.h"
+#include "standin_server.h"
 
 #include <omniORB4/CORBA.h>
 
@@ -479,27 +479,5 @@ bool StandInServer::serverRunning() { return alive(serverPid_); }
 bool StandInServer::namingRunning() { return alive(namingPid_); }
 
 std::string StandInServer::serverLog() const { return tail(dir_ + "/standin.log"); }
-
-// ---- suite fixture ----------------------------------------------------------
-
-std::unique_ptr<StandInServer> StandInTest::server_;
-
-void StandInTest::SetUpTestSuite() {
-  if (!server_) server_ = std::make_unique<StandInServer>();
-}
-
-void StandInTest::TearDownTestSuite() { server_.reset(); }
-
-StandInServer& StandInTest::standin() {
-  if (!server_) server_ = std::make_unique<StandInServer>();
-  return *server_;
-}
-
-void StandInTest::SetUp() {
-  StandInServer& s = standin();
-  if (!s.namingRunning()) s.startNaming();
-  if (!s.serverRunning()) s.restartServer();
-  s.reset();
-}
 
 }  // namespace ovratest
