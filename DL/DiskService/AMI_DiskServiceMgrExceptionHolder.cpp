@@ -9,6 +9,21 @@ namespace FW = ::Talvoren::Ravelstow::TL::Framework;
 const char* const AMI_DiskServiceMgrExceptionHolder::_PD_repoId =
     "IDL:Talvoren/Ravelstow/DL/DiskService/AMI_DiskServiceMgrExceptionHolder:1.0";
 
+namespace {
+// Frees the type codes below at exit, as the generated ones are.
+::CORBA::TypeCode::_Tracker typeCodes(__FILE__);
+const ::CORBA::PR_valueMember* const kNoMembers = nullptr;
+}  // namespace
+
+const ::CORBA::TypeCode_ptr _tc_AMI_DiskServiceMgrExceptionHolder =
+    ::CORBA::TypeCode::PR_value_tc(
+        AMI_DiskServiceMgrExceptionHolder::_PD_repoId, "AMI_DiskServiceMgrExceptionHolder",
+        ::CORBA::VM_NONE,
+        ::CORBA::TypeCode::PR_value_tc("IDL:Messaging/ExceptionHolder:1.0", "ExceptionHolder",
+                                       ::CORBA::VM_NONE, ::CORBA::TypeCode::PR_null_tc(),
+                                       kNoMembers, 0, &typeCodes),
+        kNoMembers, 0, &typeCodes);
+
 void AMI_DiskServiceMgrExceptionHolder_Helper::add_ref(AMI_DiskServiceMgrExceptionHolder* v) {
   if (v) v->_add_ref();
 }

@@ -30,6 +30,12 @@ namespace Talvoren { namespace Ravelstow { namespace DL { namespace DiskService 
 
 class AMI_DiskServiceMgrExceptionHolder;
 
+// Type code of the holder, which omniidl's asynchronous output does not
+// write: a valuetype without members of its own whose concrete base is the
+// messaging module's ExceptionHolder ("IDL:Messaging/ExceptionHolder:1.0",
+// itself without base and members).
+extern const ::CORBA::TypeCode_ptr _tc_AMI_DiskServiceMgrExceptionHolder;
+
 struct AMI_DiskServiceMgrExceptionHolder_Helper {
   static void add_ref(AMI_DiskServiceMgrExceptionHolder*);
   static void remove_ref(AMI_DiskServiceMgrExceptionHolder*);

@@ -1,6 +1,7 @@
 // The type codes of the interface definitions against the declared types:
 // repository ids, names, bases and own members of every valuetype, the
 // sequence typedefs, the exceptions and the interfaces.
+#include "AMI_DiskServiceMgrExceptionHolder.h"
 #include "standin_fixture.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,8 @@ const ValueCase kValues[] = {
      "password:string userName:string"},
     {&DS::_tc_DiskServiceExceptionDetails, "DS:DiskServiceExceptionDetails",
      "FW:ErrorCodeExceptionDetails", "errorText:string errorDomain:long"},
+    {&DS::_tc_AMI_DiskServiceMgrExceptionHolder, "DS:AMI_DiskServiceMgrExceptionHolder",
+     "IDL:Messaging/ExceptionHolder:1.0", ""},
     {&FW::_tc_BaseObject, "FW:BaseObject", "", "expansion:FW:ExpansionAttributeSeq"},
     {&FW::_tc_ExpansionAttribute, "FW:ExpansionAttribute", "", "name:string"},
     {&FW::_tc_ServiceExceptionDetails, "FW:ServiceExceptionDetails", "FW:BaseObject",
@@ -251,6 +254,22 @@ TEST(ExceptionTypeCodeTest, EachExceptionHasOneDetailsMember) {
   FW::IllegalArgumentException iae;
   EXPECT_STREQ("IDL:Talvoren/Ravelstow/TL/Framework/IllegalArgumentException:1.0", iae._rep_id());
   EXPECT_STREQ("IllegalArgumentException", iae._name());
+}
+
+// The base of the exception holder is the messaging module's valuetype,
+// described whole: no base and no members of its own either.
+TEST(ExceptionHolderTypeCodeTest, BaseIsTheMessagingExceptionHolder) {
+  CORBA::TypeCode_var base = DS::_tc_AMI_DiskServiceMgrExceptionHolder->concrete_base_type();
+  ASSERT_FALSE(CORBA::is_nil(base));
+  ASSERT_EQ(CORBA::tk_value, base->kind());
+  EXPECT_STREQ("IDL:Messaging/ExceptionHolder:1.0", base->id());
+  EXPECT_STREQ("ExceptionHolder", base->name());
+  EXPECT_EQ(CORBA::VM_NONE, base->type_modifier());
+  EXPECT_EQ(0u, base->member_count());
+  CORBA::TypeCode_var none = base->concrete_base_type();
+  EXPECT_TRUE(CORBA::is_nil(none) || none->kind() == CORBA::tk_null);
+  EXPECT_STREQ(DS::AMI_DiskServiceMgrExceptionHolder::_PD_repoId,
+               DS::_tc_AMI_DiskServiceMgrExceptionHolder->id());
 }
 
 TEST(InterfaceTypeCodeTest, ManagerAndReplyHandler) {
