@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test twice: once in a plain
-# build, once under AddressSanitizer and UBSan.
+# build (then installs it and builds and runs programs from the install
+# prefix), once under AddressSanitizer and UBSan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -9,6 +10,8 @@ jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300
+# Install into a temporary prefix; build and run programs from it alone.
+bash tests/install/check_install.sh build
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DOVRA_SANITIZE=ON
 cmake --build build-asan -j"$jobs"
