@@ -449,6 +449,8 @@ int ovra_get_QPT_LSU_list_by_storage_unit_label(const char* master_server, const
 }
 
 int ovra_sort_QPT_lsu_list_by_ssname_sstype(const void* a, const void* b) {
+    // a NULL record orders before any other
+    if (!a || !b) return a == b ? 0 : (a ? 1 : -1);
     // strcmp order over unsigned bytes, never past the field
     auto compare = [](const char* x, const char* y, size_t size) {
         for (size_t i = 0; i < size; ++i) {
