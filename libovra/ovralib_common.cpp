@@ -231,10 +231,14 @@ void drop_cached_reference() {
     CORBA::release(reference);
 }
 
+// Bounds every step that only finds out whether the server is there: the
+// locate (lookup and first contact) and the probe of a cached reference.
+// Operations the server has accepted wait as the ORB's own setting says.
+const ACE_Time_Value kConnectBound(5);
+
 // Locates, registers and narrows; the caller handles exceptions.
 DiskServiceMgr_ptr locate(const char* server) {
     static const char* const kFunction = "ovralibp_connect_ovra";
-    ACE_Time_Value connectTimeout(5);
     OVRA_LOG(ovralib::LOG_INFO, kFunction, "Connecting to DiskServiceMgr on " << server);
     Orb* orb = ovralibp_get_orb(nullptr);
     if (!orb) {
@@ -244,7 +248,7 @@ DiskServiceMgr_ptr locate(const char* server) {
     OVRA_LOG(ovralib::LOG_INFO, kFunction, "Connecting to RVOVRAFSM using orb " << static_cast<const void*>(orb));
     CORBA::Object_var object = orb->connectToObject(std::string(server), std::string("RVOVRAFSM"),
                                                     std::string("DiskService.DiskServiceMgr"),
-                                                    connectTimeout, ACE_Time_Value::zero);
+                                                    kConnectBound, ACE_Time_Value::zero);
     if (CORBA::is_nil(object.in())) {
         OVRA_LOG(ovralib::LOG_ERROR, kFunction, "DiskServiceMgr not found on " << server);
         return DiskServiceMgr::_nil();
@@ -280,7 +284,10 @@ DiskServiceMgr_ptr ovralibp_connect_ovra() {
 
     if (!CORBA::is_nil(g_connection.reference)) {
         try {
-            g_connection.reference->ping();
+            {
+                CallBound probe(g_connection.reference, kConnectBound);
+                g_connection.reference->ping();
+            }
             if (resolved == g_connection.server) return DiskServiceMgr::_duplicate(g_connection.reference);
             OVRA_LOG(ovralib::LOG_INFO, kFunction, "TQR server setting has changed; Reconnecting...");
         } catch (...) {

@@ -203,11 +203,11 @@ constexpr Operation kDelete("ovra_delete_diskgroup", kUnitDiskGroup);
 // check, audit rule A and the single record (zero-filled first when
 // `cleared`); `name` is read after the extraction.
 int audited_change(const Operation& op, const char* remote_op, DiskService::DiskGroup* result,
-                   ovra_diskgroupinfo_t* record, const char* name, bool cleared = false) {
+                   ovra_diskgroupinfo_t* record, const std::string& name, bool cleared = false) {
     if (int rc = op.nil_result(result, remote_op, "DiskGroup")) return rc;
     CORBA::Long audit = audit_number(result->properties());
     if (cleared) std::memset(record, 0, sizeof *record);
-    op.extracted(ovral_extract_diskgroup(result, record), "diskgroupinfo", name);
+    op.extracted(ovral_extract_diskgroup(result, record), "diskgroupinfo", name.c_str());
     return audit_rule_a(audit);
 }
 
@@ -449,6 +449,8 @@ int ovra_get_QPT_LSU_list_by_storage_unit_label(const char* master_server, const
 }
 
 int ovra_sort_QPT_lsu_list_by_ssname_sstype(const void* a, const void* b) {
+    // a NULL record orders before any other
+    if (!a || !b) return a == b ? 0 : (a ? 1 : -1);
     // strcmp order over unsigned bytes, never past the field
     auto compare = [](const char* x, const char* y, size_t size) {
         for (size_t i = 0; i < size; ++i) {
@@ -485,7 +487,7 @@ int ovra_get_diskgroupinfo(const ovra_diskgroup_t* diskgroup, int dbmode, ovra_d
         if (int rc = op.nil_result(result.in(), "getDiskGroupInfo", "DiskGroupInfo")) return rc;
         op.hold(diskgroupinfo->object_ref, result.in(), "DiskGroupInfo");
         op.extracted(ovral_extract_diskgroupinfo(result.in(), diskgroupinfo), "diskgroupinfo",
-                     diskgroupinfo->diskgroup.name);
+                     field_text(diskgroupinfo->diskgroup.name).c_str());
         return 0;
     });
 }
@@ -563,7 +565,7 @@ int ovra_create_diskgroup(const ovra_diskgroup_t* diskgroup, const ovra_storages
         no_disks.length(0);
         op.trace_call("createDiskGroup");
         DiskService::DiskGroup_var result = ovra->createDiskGroup(group.in(), servers.in(), no_disks, mode);
-        return audited_change(op, "createDiskGroup", result.in(), diskgroupinfo, diskgroup->name);
+        return audited_change(op, "createDiskGroup", result.in(), diskgroupinfo, field_text(diskgroup->name));
     });
 }
 
@@ -584,7 +586,8 @@ int ovra_import_diskgroup(const ovra_diskgroup_t* diskgroup, const ovra_storages
         op.trace_call("importDiskGroup");
         DiskService::DiskGroup_var result = ovra->importDiskGroup(group.in(), servers.in());
         if (int rc = op.nil_result(result.in(), "importDiskGroup", "DiskGroup")) return rc;
-        op.extracted(ovral_extract_diskgroup(result.in(), diskgroupinfo), "diskgroupinfo", diskgroup->name);
+        op.extracted(ovral_extract_diskgroup(result.in(), diskgroupinfo), "diskgroupinfo",
+                     field_text(diskgroup->name).c_str());
         return 0;
     });
 }
@@ -608,7 +611,8 @@ int ovra_merge_diskgroups(const ovra_diskgroup_t* primary_diskgroup, const ovra_
         op.trace_call("mergeDiskGroups");
         DiskService::DiskGroup_var result = ovra->mergeDiskGroups(primary.in(), secondary.in(), no_properties);
         // the whole record is cleared, its held object dropped without a release
-        return audited_change(op, "mergeDiskGroups", result.in(), diskgroupinfo, primary_diskgroup->name, true);
+        return audited_change(op, "mergeDiskGroups", result.in(), diskgroupinfo, field_text(primary_diskgroup->name),
+                              true);
     });
 }
 
@@ -627,7 +631,8 @@ int ovra_delete_diskgroup(const ovra_diskgroup_t* diskgroup, int dbmode, ovra_di
         add_audit_reason(group->properties(), reason);
         op.trace_call("deleteDiskGroup");
         DiskService::DiskGroup_var result = ovra->deleteDiskGroup(group.in(), mode);
-        return audited_change(op, "deleteDiskGroup", result.in(), diskgroupinfo, diskgroupinfo->diskgroup.name);
+        return audited_change(op, "deleteDiskGroup", result.in(), diskgroupinfo,
+                              field_text(diskgroupinfo->diskgroup.name));
     });
 }
 
@@ -678,15 +683,15 @@ int ovra_update_diskgroup(const ovra_diskgroupinfo_t* diskgroupinfo_in, const un
             DiskServiceHelper::addProperty(properties, "OVRA::lowWaterMark",
                                            decimal(diskgroupinfo_in->low_watermark).c_str());
         if (update_mask[OVRA_DG_UPDATE_USER_TAG]) {
-            char user_tag[sizeof diskgroupinfo_in->user_tag];
-            L_strlcpy(user_tag, diskgroupinfo_in->user_tag, sizeof user_tag);  // the caller's may lack its end
+            char user_tag[sizeof diskgroupinfo_in->user_tag];  // cut to width - 1
+            L_strlcpy(user_tag, field_text(diskgroupinfo_in->user_tag).c_str(), sizeof user_tag);
             DiskServiceHelper::addProperty(properties, "OVRA::userTag", user_tag);
         }
         add_audit_reason(properties, reason);
         op.trace_call("updateDiskGroup");
         DiskService::DiskGroup_var result = ovra->updateDiskGroup(group.in(), mode);
         return audited_change(op, "updateDiskGroup", result.in(), diskgroupinfo_out,
-                              diskgroupinfo_in->diskgroup.name);
+                              field_text(diskgroupinfo_in->diskgroup.name));
     });
 }
 
@@ -713,7 +718,7 @@ int ovra_update_diskgroup_state(const ovra_diskgroup_t* diskgroup, int state, in
         add_audit_reason(group->properties(), reason);
         op.trace_call("updateDiskGroupState");
         DiskService::DiskGroup_var result = ovra->updateDiskGroupState(group.in(), mode, server_state);
-        return audited_change(op, "updateDiskGroupState", result.in(), diskgroupinfo, diskgroup->name);
+        return audited_change(op, "updateDiskGroupState", result.in(), diskgroupinfo, field_text(diskgroup->name));
     });
 }
 

@@ -18,6 +18,7 @@ using ovralib::LOG_TRACE;
 using ovralib::LOG_WARNING;
 using ovralib::Msg;
 using ovralib::Operation;
+using ovralib::field_text;
 using ovralib::not_negative;
 using ovralib::not_null;
 using ovralib::or_empty;
@@ -78,7 +79,8 @@ void copy_diskgroup(const ovra_diskvolumeinfo_t* from, ovra_diskvolumeinfo_t* to
 void fill_from_changed_volume(const Operation& op, DiskService::DiskVolume* result,
                               const ovra_diskvolumeinfo_t* input, ovra_diskvolumeinfo_t* output) {
     output->object_ref = nullptr;
-    op.extracted(ovral_extract_diskvolume(result, output), "diskvolumeinfo", input->diskvolume.name);
+    op.extracted(ovral_extract_diskvolume(result, output), "diskvolumeinfo",
+                 field_text(input->diskvolume.name).c_str());
     copy_diskgroup(input, output);
 }
 
@@ -178,7 +180,7 @@ static int _get_diskvolumeinfo(const ovra_diskvolumeinfo_t* diskvolume, int dbmo
         else
             diskvolumeinfo->object_ref = nullptr;
         op.extracted(ovral_extract_diskvolumeinfo(result, diskvolumeinfo), "diskvolumeinfo",
-                     diskvolume->diskvolume.name);
+                     field_text(diskvolume->diskvolume.name).c_str());
         copy_diskgroup(diskvolume, diskvolumeinfo);
         return 0;
     });
@@ -255,19 +257,21 @@ extern "C" int ovra_get_diskvolumeinfo_by_name(const char* master_server, const 
     const Operation& op = kGetByName;
     if (int rc = check_lookup_by_name_args(op, master_server, stserver, diskvolumeid, diskvolumeinfo)) return rc;
     return op.guarded([&]() -> int {
+        const std::string server_name = field_text(stserver->name);
+        const std::string server_type = field_text(stserver->server_type);
         auto trace_key = [&] {
             op.log(LOG_TRACE, Msg() << "master_server = " << master_server);
-            op.log(LOG_TRACE, Msg() << "server_type = " << stserver->server_type);
+            op.log(LOG_TRACE, Msg() << "server_type = " << server_type);
             op.log(LOG_TRACE, Msg() << "diskvolume ID = " << diskvolumeid);
         };
         trace_key();
         DiskService::DiskServiceMgr_var ovra;
         if (int rc = op.connect(ovra)) return rc;
         trace_key();
-        op.log(LOG_TRACE, Msg() << "storage_server = " << stserver->name);
+        op.log(LOG_TRACE, Msg() << "storage_server = " << server_name);
         op.trace_call("getDiskVolumeInfoByName");
-        DiskService::DiskVolumeInfo_var result =
-            ovra->getDiskVolumeInfoByName(master_server, stserver->server_type, diskvolumeid, stserver->name);
+        DiskService::DiskVolumeInfo_var result = ovra->getDiskVolumeInfoByName(
+            master_server, server_type.c_str(), diskvolumeid, server_name.c_str());
         if (int rc = op.nil_result(result.in(), "getDiskVolumeInfoByName", "DiskVolumeInfo")) return rc;
         fill_from_looked_up_volume(op, result, diskvolumeinfo, diskvolumeid);
         return 0;
@@ -283,13 +287,15 @@ extern "C" int ovra_get_diskvolumeinfo_by_volumeid(const char* master_server, co
     return op.guarded([&]() -> int {
         DiskService::DiskServiceMgr_var ovra;
         if (int rc = op.connect(ovra)) return rc;
+        const std::string server_name = field_text(stserver->name);
+        const std::string server_type = field_text(stserver->server_type);
         op.log(LOG_TRACE, Msg() << "master_server = " << master_server);
-        op.log(LOG_TRACE, Msg() << "storage_server = " << stserver->name);
-        op.log(LOG_TRACE, Msg() << "server_type = " << stserver->server_type);
+        op.log(LOG_TRACE, Msg() << "storage_server = " << server_name);
+        op.log(LOG_TRACE, Msg() << "server_type = " << server_type);
         op.log(LOG_TRACE, Msg() << "diskvolume ID = " << diskvolumeid);
         op.trace_call("getDiskVolumeInfoByLegacyInfo");
         DiskService::DiskVolumeInfo_var result = ovra->getDiskVolumeInfoByLegacyInfo(
-            master_server, stserver->name, stserver->server_type, diskvolumeid);
+            master_server, server_name.c_str(), server_type.c_str(), diskvolumeid);
         if (int rc = op.nil_result(result.in(), "getDiskVolumeInfoByLegacyInfo", "DiskVolumeInfo")) return rc;
         fill_from_looked_up_volume(op, result, diskvolumeinfo, diskvolumeid);
         return 0;
@@ -346,11 +352,12 @@ extern "C" int ovra_diskvolume_load(ovra_diskvolumeinfo_t* diskvolumeinfo, int f
             diskvolumeinfo->object_ref = nullptr;
         }
         const ovra_diskgroup_t& key = diskvolumeinfo->diskgroup;
-        DiskService::DiskGroup_var group = DiskService::makeDiskGroup(key.name);
+        DiskService::DiskGroup_var group = DiskService::makeDiskGroup(field_text(key.name).c_str());
         group->properties().length(0);
-        DiskServiceHelper::addProperty(group->properties(), kMasterProperty, key.master_server);
-        DiskServiceHelper::addProperty(group->properties(), kServerTypeProperty, key.server_type);
-        DiskService::DiskVolume_var volume = DiskService::makeDiskVolume(diskvolumeinfo->diskvolume.name);
+        DiskServiceHelper::addProperty(group->properties(), kMasterProperty, field_text(key.master_server).c_str());
+        DiskServiceHelper::addProperty(group->properties(), kServerTypeProperty, field_text(key.server_type).c_str());
+        DiskService::DiskVolume_var volume =
+            DiskService::makeDiskVolume(field_text(diskvolumeinfo->diskvolume.name).c_str());
 
         DiskService::DiskServiceMgr_var ovra;
         if (int rc = op.connect(ovra)) return rc;
@@ -360,7 +367,7 @@ extern "C" int ovra_diskvolume_load(ovra_diskvolumeinfo_t* diskvolumeinfo, int f
         ovralib::store_in_slot(diskvolumeinfo->object_ref, result.in());
         if (fill_record)
             op.extracted(ovral_extract_diskvolumeinfo(result, diskvolumeinfo), "diskvolumeinfo",
-                         diskvolumeinfo->diskvolume.name);
+                         field_text(diskvolumeinfo->diskvolume.name).c_str());
         return 0;
     });
 }
@@ -705,7 +712,8 @@ static int _ovra_reset_committed_precommitted_space(const ovra_diskvolumeinfo_t*
         if (int rc = op.nil_result(result.in(), "updateDiskVolume", "DiskVolume")) return rc;
         // The group key stays as the record had it.
         diskvolumeinfo->object_ref = nullptr;
-        op.extracted(ovral_extract_diskvolume(result, diskvolumeinfo), "diskvolumeinfo", diskvolume->diskvolume.name);
+        op.extracted(ovral_extract_diskvolume(result, diskvolumeinfo), "diskvolumeinfo",
+                     field_text(diskvolume->diskvolume.name).c_str());
         return 0;
     });
 }

@@ -31,12 +31,6 @@ void copy_text(char (&dst)[N], const char* src) {
     dst[length] = '\0';
 }
 
-// A record's text field, read no further than its width.
-template <size_t N>
-std::string field_text(const char (&field)[N]) {
-    return std::string(field, strnlen(field, N));
-}
-
 // Steps 2 to 4 for one storage server: the connection, the one-element
 // sequence whose element 0 is sent, the converted database mode.
 struct SingleServer {

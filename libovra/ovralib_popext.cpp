@@ -17,6 +17,7 @@ using DS::DiskServiceHelper;
 using ovralib::LOG_ERROR;
 using ovralib::LOG_TRACE;
 using ovralib::LOG_WARNING;
+using ovralib::field_text;
 
 namespace {
 
@@ -49,13 +50,6 @@ int report_nil_value(const char* function, const char* what) {
 }
 
 // ---- record fields ----
-
-// The text of a caller's field, never read past its width: a field the
-// caller left unterminated gives its full width.
-template <std::size_t N>
-std::string field_text(const char (&field)[N]) {
-    return std::string(field, strnlen(field, N));
-}
 
 // Bounded copy into a record field, always terminated; NULL leaves the field
 // as it was.

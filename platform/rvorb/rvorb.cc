@@ -3,6 +3,7 @@
 
 #include <omniORB4/Naming.hh>
 
+#include <chrono>
 #include <vector>
 
 namespace {
@@ -116,15 +117,26 @@ CORBA::Object_ptr Orb::connectToObject(const std::string& host, const std::strin
         throw CORBA::BAD_PARAM(0, CORBA::COMPLETED_NO);
     }
 
+    // One deadline for every step; each reference used on the way gets what
+    // is left of it as its own call time-out (which also bounds connecting).
+    // omniORB's connect timeout is process-wide, so it is not touched.
+    const CORBA::ULong boundMs = millis(connectTimeout);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    auto remaining = [&]() -> CORBA::ULong {
+        if (!boundMs) return 0;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) throw CORBA::TIMEOUT(0, CORBA::COMPLETED_NO);
+        return static_cast<CORBA::ULong>(left.count());
+    };
+
     // Same object as corbaname::HOST#SERVICE/OBJECT, but resolved here so the
-    // bound applies to this lookup only: omniORB's connect timeout is
-    // process-wide, and a per-reference call timeout also bounds connecting.
+    // bound applies to this lookup only.
     std::string loc = "corbaloc::" + host + "/NameService";
     logLine(2, "Resolving " + service + "/" + object + " at " + loc, kFn);
     CORBA::Object_var ncObj = m_orb->string_to_object(loc.c_str());
     CosNaming::NamingContext_var nc = CosNaming::NamingContext::_unchecked_narrow(ncObj);
     if (CORBA::is_nil(nc)) throw CORBA::INV_OBJREF(0, CORBA::COMPLETED_NO);
-    omniORB::setClientCallTimeout(nc, millis(connectTimeout));
+    omniORB::setClientCallTimeout(nc, remaining());
 
     CORBA::Object_var found;
     try {
@@ -134,9 +146,28 @@ CORBA::Object_ptr Orb::connectToObject(const std::string& host, const std::strin
         return CORBA::Object::_nil();
     }
     if (CORBA::is_nil(found)) return CORBA::Object::_nil();
-    CORBA::ULong callMs = millis(callTimeout);
-    if (callMs) omniORB::setClientCallTimeout(found, callMs);
+
+    // The first contact: a server that accepts connections and never answers
+    // shows here, within the bound, not in the caller's first request.
+    omniORB::setClientCallTimeout(found, remaining());
+    const bool gone = found->_non_existent();
+    // The bound must not stay: it would override the host's settings on every
+    // later call, and narrowing copies it.
+    omniORB::setClientCallTimeout(found, millis(callTimeout));
+    if (gone) {
+        logLine(8, service + "/" + object + " on " + host + " no longer exists", kFn);
+        return CORBA::Object::_nil();
+    }
     return found._retn();
+}
+
+CallBound::CallBound(CORBA::Object_ptr reference, const ACE_Time_Value& bound)
+    : m_reference(reference), m_bounded(!CORBA::is_nil(reference) && millis(bound) != 0) {
+    if (m_bounded) omniORB::setClientCallTimeout(m_reference, millis(bound));
+}
+
+CallBound::~CallBound() {
+    if (m_bounded) omniORB::setClientCallTimeout(m_reference, 0);
 }
 
 OrbService* OrbService::Instance() {

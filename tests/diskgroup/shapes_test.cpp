@@ -244,6 +244,14 @@ TEST(QptComparator, SortsAListWithQsort) {
     EXPECT_EQ((std::vector<std::string>{"alpha/A", "alpha/Z", "beta/A", "beta/B"}), order);
 }
 
+// Exported, so callers may hand it anything: NULL orders first.
+TEST(QptComparator, NullRecordOrdersBeforeAnyOther) {
+    const ovra_QPT_lsu_t empty = lsu("", "");
+    EXPECT_EQ(-1, ovra_sort_QPT_lsu_list_by_ssname_sstype(nullptr, &empty));
+    EXPECT_EQ(1, ovra_sort_QPT_lsu_list_by_ssname_sstype(&empty, nullptr));
+    EXPECT_EQ(0, ovra_sort_QPT_lsu_list_by_ssname_sstype(nullptr, nullptr));
+}
+
 TEST(QptComparator, UnterminatedFieldsAreNotReadPastTheirEnd) {
     ovra_QPT_lsu_t a = lsu("", "T"), b = lsu("", "T");
     std::memset(a.storage_server_name, 'q', sizeof a.storage_server_name);

@@ -1,6 +1,7 @@
 #include "standin_server.h"
 
 #include <omniORB4/CORBA.h>
+#include <omniORB4/Naming.hh>
 
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -87,6 +88,7 @@ bool alive(pid_t pid) {
 void stopChild(pid_t& pid, bool kill9) {
   if (pid <= 0) return;
   kill(pid, kill9 ? SIGKILL : SIGTERM);
+  kill(pid, SIGCONT);  // a frozen child handles its signal only then
   const auto deadline = Clock::now() + std::chrono::seconds(3);
   int status = 0;
   while (waitpid(pid, &status, WNOHANG) == 0) {
@@ -473,6 +475,36 @@ void StandInServer::stopServer() {
 void StandInServer::restartServer() {
   stopServer();
   startServer();
+}
+
+void StandInServer::freezeServer() {
+  if (serverPid_ <= 0) return;
+  kill(serverPid_, SIGSTOP);
+  // the stop takes effect later; until then its threads still answer
+  int status = 0;
+  waitpid(serverPid_, &status, WUNTRACED);
+}
+
+void StandInServer::thawServer() {
+  if (serverPid_ > 0) kill(serverPid_, SIGCONT);
+}
+
+std::string StandInServer::managerIor() {
+  DS::DiskServiceMgr_var m = manager();
+  CORBA::String_var ior = clientOrb()->object_to_string(m);
+  return ior.in();
+}
+
+void StandInServer::bindManager(const std::string& ior) {
+  const std::string uri = "corbaname::" + tqrHost() + "#RVOVRAFSM";
+  CORBA::Object_var obj = clientOrb()->string_to_object(uri.c_str());
+  CosNaming::NamingContext_var context = CosNaming::NamingContext::_narrow(obj);
+  CosNaming::Name name;
+  name.length(1);
+  name[0].id = "DiskService";
+  name[0].kind = "DiskServiceMgr";
+  CORBA::Object_var bound = clientOrb()->string_to_object(ior.c_str());
+  context->rebind(name, bound);
 }
 
 bool StandInServer::serverRunning() { return alive(serverPid_); }

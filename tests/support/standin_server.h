@@ -139,6 +139,17 @@ class StandInServer {
   bool serverRunning();
   pid_t serverPid() const { return serverPid_; }
 
+  // The stand-in process frozen (SIGSTOP: connections are still accepted,
+  // nothing answers) and let go on (SIGCONT).
+  void freezeServer();
+  void thawServer();
+
+  // The stringified reference of the stand-in's DiskServiceMgr, and a
+  // reference bound under its name in its place (until the stand-in binds
+  // its own again when it restarts).
+  std::string managerIor();
+  void bindManager(const std::string& ior);
+
   // The naming service: stopped and started again on the same port.
   void stopNaming();
   void startNaming();

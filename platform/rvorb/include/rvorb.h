@@ -42,12 +42,23 @@ public:
 
     // Locates `object` ("id.kind") under the naming context `service` of the
     // naming service on `host` ("name" or "name:port", port 2809 by default),
-    // the object that corbaname::HOST#SERVICE/OBJECT names.
-    // connectTimeout bounds reaching the naming service and the lookup;
-    // callTimeout, when non-zero, bounds each later call on the answer
-    // (zero: no limit). Answers a new reference (caller releases) or nil when
-    // the name is not bound; raises CORBA exceptions for other failures
-    // (BAD_PARAM for empty names, BAD_INV_ORDER before init).
+    // the object that corbaname::HOST#SERVICE/OBJECT names, and contacts what
+    // it found once (_non_existent), so that a live object is answered.
+    //
+    // connectTimeout bounds the whole of finding the object: reaching the
+    // naming service, the lookup and that first contact (connecting
+    // included). When it runs out, CORBA::TIMEOUT is raised. Zero leaves
+    // these steps to the ORB's own call time-out.
+    // callTimeout is the answer's own bound on each later call (it carries
+    // over to the answer's narrowed forms). Zero gives it none of its own:
+    // later calls wait as long as the ORB's own setting says, that is the
+    // calling thread's or the ORB-wide call time-out that the host set
+    // (clientCallTimeOutPeriod, setClientCallTimeout), none by default.
+    //
+    // Answers a new reference (caller releases) or nil when the name is not
+    // bound or the object found no longer exists; raises CORBA exceptions
+    // for other failures (TIMEOUT, TRANSIENT for an unreachable host or
+    // object, BAD_PARAM for empty names, BAD_INV_ORDER before init).
     virtual CORBA::Object_ptr connectToObject(const std::string& host, const std::string& service,
                                               const std::string& object,
                                               const ACE_Time_Value& connectTimeout,
@@ -76,6 +87,27 @@ private:
     unsigned long m_threadPoolSize;
     CORBA::ORB_ptr m_orb;
     RvTimerQueue* m_timerQueue;
+};
+
+// Bounds the calls made on one reference while it lives: each waits at
+// most `bound` (then raises CORBA::TIMEOUT and the ORB closes that
+// connection). It gives the reference a call time-out of its own, which wins
+// over the host's per-thread and ORB-wide settings without changing them;
+// on leaving, the reference has none of its own again and follows those
+// settings. For references without a callTimeout of their own (see
+// connectToObject). A zero bound changes nothing.
+//
+//   { CallBound probe(reference, ACE_Time_Value(5)); reference->ping(); }
+class CallBound {
+public:
+    CallBound(CORBA::Object_ptr reference, const ACE_Time_Value& bound);
+    ~CallBound();
+    CallBound(const CallBound&) = delete;
+    CallBound& operator=(const CallBound&) = delete;
+
+private:
+    CORBA::Object_ptr m_reference;  // not owned
+    bool m_bounded;
 };
 
 // The process's ORB service; none until a host installs one.

@@ -1,0 +1,69 @@
+// What the tests of servers that stop answering and of the host's call
+// time-outs share: one timed ovra_get_diskgroupinfo call, the answer the
+// stand-in gives it, a lookup over the captured lines, and the check that a
+// host's call time-out cuts off an operation the server accepted.
+#pragma once
+
+#include "log_capture.h"
+#include "ovralib.h"
+#include "standin_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+
+namespace ovratest {
+
+struct TimedCall {
+    int status;
+    std::chrono::steady_clock::duration took;
+};
+
+// ovra_get_diskgroupinfo on the key record of "dg1"; the object the record
+// may then hold is released.
+inline TimedCall timedGroupInfoCall() {
+    ovra_diskgroup_t key{};
+    std::strcpy(key.name, "dg1");
+    ovra_diskgroupinfo_t info{};
+    const auto start = std::chrono::steady_clock::now();
+    const int status = ovra_get_diskgroupinfo(&key, 0, &info);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ovra_removeref_diskgroupinfo(&info);
+    return {status, took};
+}
+
+inline StandIn::Reply groupInfoAnswer() {
+    DS::DiskGroup_var group = makeDiskGroup("dg1", "g1");
+    return answerWith(makeDiskGroupInfo(group));
+}
+
+// A captured line of `function` at `level` that begins with `prefix`.
+inline bool loggedStarting(int level, const std::string& prefix, const std::string& function) {
+    for (const LogLine& l : capturedLines())
+        if (l.level == level && l.function == function && l.message.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+// The stand-in holds the operation; the host's bound (under 4.5 s) cuts it
+// off, both right after a locate and after a probe: the connection bound
+// must not stay on the reference. The next call goes through. Starts with
+// nothing cached.
+inline void expectHeldOperationCutOffByHost(StandInServer& server) {
+    server.script("getDiskGroupInfo", {held(groupInfoAnswer()), held(groupInfoAnswer()), groupInfoAnswer()});
+    for (const char* after : {"a locate", "a probe"}) {
+        SCOPED_TRACE(after);
+        capturedLines().clear();
+        const TimedCall cut = timedGroupInfoCall();
+        EXPECT_EQ(OVRA_E_CORBA_EXCEPTION, cut.status);
+        EXPECT_LT(cut.took, std::chrono::milliseconds(4500));
+        EXPECT_TRUE(loggedStarting(32, "CORBA exception: TIMEOUT", "ovra_get_diskgroupinfo"))
+            << ::testing::PrintToString(messages());
+        server.release();
+    }
+    EXPECT_EQ(0, timedGroupInfoCall().status) << ::testing::PrintToString(messages());
+    EXPECT_EQ(2u, server.calls("ping").size());
+}
+
+}  // namespace ovratest
