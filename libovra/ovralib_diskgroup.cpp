@@ -399,7 +399,7 @@ int ovra_get_diskgroupinfo_list_by_storage_unit_label(const char* master_server,
 }
 
 int ovra_get_QPT_LSU_list_by_storage_unit_label(const char* master_server, const char* storage_unit_label,
-                                                const char* server_type, int option, void* reserved,
+                                                const char* server_type, int option, void* /*reserved*/,
                                                 ovra_QPT_lsu_t** lsus, int* num_lsus) {
     const Operation& op = kGetLsuListByLabel;
     if (int rc = op.check_args({not_null(master_server, "master_server"),

@@ -1172,7 +1172,7 @@ TEST_F(DiskVolumeTest, ServerTypeToSubtype) {
         std::vector<std::string> traces{std::string("storageserver_type = ") + c.name};
         if (c.rc == 0) traces.push_back("DiskServiceHelper::identifyStuSubtype() = " + std::to_string(c.subtype));
         EXPECT_EQ(traces, traces_of("ovra_get_disk_subtype")) << c.name;
-        if (c.rc) EXPECT_TRUE(logged(16, std::string("Unknown storager server type: ") + c.name)) << c.name;
+        if (c.rc) { EXPECT_TRUE(logged(16, std::string("Unknown storager server type: ") + c.name)) << c.name; }
     }
 }
 
