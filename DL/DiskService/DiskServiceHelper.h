@@ -47,6 +47,9 @@ public:
     static CORBA::LongLong parseLongLong(const char* text);
     static CORBA::Long parseLong(const char* text);
     static int parseInt(const char* text);
+    // The same reading, but out-of-range text gives the nearest limit: the
+    // record fields read as atoi would read them, with a defined result.
+    static int parseIntClamped(const char* text);
 
     // Server type name <-> disk subtype.
     static int identifyStuSubtype(const char* serverType);
