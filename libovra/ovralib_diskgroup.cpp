@@ -98,8 +98,7 @@ struct PendingGroupBlock {
     int filled = 0;
     ~PendingGroupBlock() {
         if (!block) return;
-        for (int i = 0; i < filled; ++i)
-            if (block[i].object_ref) held_object<DiskService::DiskGroupInfo>(block[i].object_ref)->_remove_ref();
+        for (int i = 0; i < filled; ++i) release_slot<DiskService::DiskGroupInfo>(block[i].object_ref);
         std::free(block);
     }
     ovra_diskgroupinfo_t* release() {
@@ -145,13 +144,6 @@ struct LsuBlock {
         return out;
     }
 };
-
-// Copies `value` into a record field (bounded, terminated) and traces it whole.
-template <size_t N>
-void copy_traced(const Operation& op, char (&field)[N], const char* label, const char* value) {
-    L_strlcpy(field, or_empty(value), N);
-    if (logging()) op.log(LOG_TRACE, Msg() << label << or_empty(value));
-}
 
 // ---------------------------------------------------------------------------
 // Disk group info and its members
@@ -275,11 +267,6 @@ int update_attribute(const Operation& op, const ovra_diskgroup_t* diskgroup, int
     });
 }
 
-template <class T>
-std::string decimal(T number) {
-    return (Msg() << number).str();
-}
-
 // ---------------------------------------------------------------------------
 // Property readers
 
@@ -376,6 +363,7 @@ int ovra_get_diskgroupinfo_list_by_storage_unit_label(const char* master_server,
         const CORBA::ULong length = result->length();
         if (length == 0) return 0;
         size_t bytes;
+        const CallLog call(op);
         PendingGroupBlock pending;
         if (!block_size(length, sizeof(ovra_diskgroupinfo_t), bytes) ||
             !(pending.block = static_cast<ovra_diskgroupinfo_t*>(std::malloc(bytes)))) {
@@ -383,7 +371,7 @@ int ovra_get_diskgroupinfo_list_by_storage_unit_label(const char* master_server,
             return OVRA_E_OBJECT_NOT_CREATED;
         }
         for (CORBA::ULong i = 0; i < length; ++i) {
-            if (logging()) op.log(LOG_TRACE, Msg() << kByLabelCount << length);
+            if (call.listening()) call.log(LOG_TRACE, Msg() << kByLabelCount << length);
             ovra_diskgroupinfo_t& entry = pending.block[i];
             DiskService::DiskGroupInfo* info = result[i].in();
             std::memset(&entry, 0, sizeof entry);
@@ -412,10 +400,11 @@ int ovra_get_QPT_LSU_list_by_storage_unit_label(const char* master_server, const
         if (int rc = call_by_label(op, master_server, storage_unit_label, server_type, option, result))
             return rc;
         const CORBA::ULong length = result->length();
+        const CallLog call(op);
         LsuBlock lsu;
         size_t count = 0;
         for (CORBA::ULong g = 0; g < length; ++g) {
-            if (logging()) op.log(LOG_TRACE, Msg() << kByLabelCount << length);
+            if (call.listening()) call.log(LOG_TRACE, Msg() << kByLabelCount << length);
             DiskService::DiskGroupInfo* info = result[g].in();
             if (!info) {
                 op.log(LOG_WARNING, Msg() << "Failed to extract diskgroupinfo #" << g);
@@ -434,11 +423,11 @@ int ovra_get_QPT_LSU_list_by_storage_unit_label(const char* master_server, const
                 }
                 ovra_QPT_lsu_t& entry = lsu.block[count];
                 std::memset(&entry, 0, sizeof entry);
-                copy_traced(op, entry.lsu_name, "lsu name = ", volume->name());
-                copy_traced(op, entry.storage_server_name, "storage server name = ", host_name);
-                copy_traced(op, entry.disk_group, "disk group = ", info->name());
-                copy_traced(op, entry.server_type, "server type = ", info->servertype());
-                copy_traced(op, entry.master_server, "master server = ", info->master_server());
+                copy_traced(entry.lsu_name, volume->name(), call, "lsu name = ");
+                copy_traced(entry.storage_server_name, host_name, call, "storage server name = ");
+                copy_traced(entry.disk_group, info->name(), call, "disk group = ");
+                copy_traced(entry.server_type, info->servertype(), call, "server type = ");
+                copy_traced(entry.master_server, info->master_server(), call, "master server = ");
                 ++count;
             }
         }

@@ -9,7 +9,6 @@
 #include "rvbase.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -17,6 +16,7 @@ using ovralib::LOG_ERROR;
 using ovralib::LOG_TRACE;
 using ovralib::LOG_WARNING;
 using ovralib::Msg;
+using ovralib::decimal;
 using ovralib::Operation;
 using ovralib::not_negative;
 using ovralib::not_null;
@@ -49,12 +49,6 @@ public:
 private:
     CORBA::String_var m_value;
 };
-
-// Numbers travel as decimal text written in the classic locale.
-template <class T>
-std::string decimal(T number) {
-    return (Msg() << number).str();
-}
 
 // Properties of the volume a DiskVolumeInfo carries; a value that arrived
 // without its volume reads as having none.
@@ -784,7 +778,7 @@ extern "C" int ovra_get_diskgroup_mountpoints(const ovra_diskgroupinfo_t* diskgr
                         L_strlcpy(entry->machine_name, p->value(), sizeof(entry->machine_name));
                         op.log(LOG_TRACE, Msg() << "mountpoint.machine_name = " << p->value());
                     } else if (std::strcmp(p->name(), "OVRA::state") == 0) {
-                        entry->state = std::atoi(p->value());
+                        entry->state = DiskServiceHelper::parseIntClamped(p->value());
                         op.log(LOG_TRACE, Msg() << "mountpoint.state = " << p->value());
                     }
                 }

@@ -31,12 +31,6 @@ void copy_text(char (&dst)[N], const char* src) {
     dst[length] = '\0';
 }
 
-// A record's text field, read no further than its width.
-template <size_t N>
-std::string field_text(const char (&field)[N]) {
-    return std::string(field, strnlen(field, N));
-}
-
 // Steps 2 to 4 for one storage server: the connection, the one-element
 // sequence whose element 0 is sent, the converted database mode.
 struct SingleServer {
@@ -432,16 +426,15 @@ extern "C" int ovra_update_storageserver_flags(const ovra_storageserver_t* stser
                                                int dbmode, ovra_storageserverinfo_t* stserverinfo,
                                                const char* reason) {
     // signed on the wire: a set top bit travels as a negative number
-    const std::string text = (Msg() << static_cast<long long>(static_cast<int64_t>(flags))).str();
-    return update_attribute(kUpdateFlags, stserver, dbmode, stserverinfo, reason, "OVRA::flags", text, false);
+    return update_attribute(kUpdateFlags, stserver, dbmode, stserverinfo, reason, "OVRA::flags",
+                            decimal(static_cast<int64_t>(flags)), false);
 }
 
 extern "C" int ovra_update_storageserver_flagsext(const ovra_storageserver_t* stserver, uint64_t flagsext,
                                                   int dbmode, ovra_storageserverinfo_t* stserverinfo,
                                                   const char* reason) {
-    const std::string text = (Msg() << static_cast<unsigned long long>(flagsext)).str();
-    return update_attribute(kUpdateFlagsExt, stserver, dbmode, stserverinfo, reason, "OVRA::flagsExt", text,
-                            false);
+    return update_attribute(kUpdateFlagsExt, stserver, dbmode, stserverinfo, reason, "OVRA::flagsExt",
+                            decimal(flagsext), false);
 }
 
 extern "C" int ovra_update_storageserver_state(const ovra_storageserver_t* stserver, int state, int dbmode,

@@ -4,9 +4,9 @@
 // conversion (single record, list filling, held object) and the five
 // exception handlers. A function built on it reads as its own steps.
 //
-// Every piece logs through ovralib::log under the Operation's function name
-// and unit, with the line of the statement that called it (the default
-// argument `line` is taken at the call site).
+// An Operation is the function's log site: every piece logs under its
+// function name and unit, with the line of the statement that called it
+// (the default argument `line` is taken at the call site).
 //
 // Example (a single-record call with the held-object rule):
 //
@@ -124,19 +124,16 @@ void store_in_slot(void*& slot, T* object) {
     slot = object;
 }
 
-class Operation {
+// Drops the one reference a slot holds and empties it.
+template <class T>
+void release_slot(void*& slot) {
+    if (slot) held_object<T>(slot)->_remove_ref();
+    slot = nullptr;
+}
+
+class Operation : public LogSite {
 public:
-    constexpr Operation(const char* function, const char* unit) : m_function(function), m_unit(unit) {}
-
-    const char* function() const { return m_function; }
-    const char* unit() const { return m_unit; }
-
-    void log(int level, const std::string& text, int line = __builtin_LINE()) const {
-        ::ovralib::log(level, text, nullptr, m_function, m_unit, line);
-    }
-    void log(int level, const Msg& text, int line = __builtin_LINE()) const {
-        log(level, text.str(), line);
-    }
+    constexpr Operation(const char* function, const char* unit) : LogSite(function, unit) {}
 
     // Step 1: the first failing check logs at level 16 and answers
     // OVRA_E_INVALID_ARGUMENT; 0 when all pass.
@@ -156,7 +153,7 @@ public:
     // handlers, which all log `line`.
     template <class Body>
     int guarded(Body&& body, int line = __builtin_LINE()) const {
-        return ::ovralib::guarded(m_function, m_unit, line, std::forward<Body>(body));
+        return ::ovralib::guarded(function(), unit(), line, std::forward<Body>(body));
     }
 
     // Step 2: the connected reference into `ovra`; OVRA_E_NOT_CONNECTED
@@ -236,8 +233,7 @@ public:
         const bool tracing = logging();
         if (slot) {
             if (tracing) log(LOG_TRACE, Msg() << "Found older " << type << " object reference, removing it", line);
-            held_object<T>(slot)->_remove_ref();
-            slot = nullptr;
+            release_slot<T>(slot);
         }
         if (tracing) log(LOG_TRACE, Msg() << "Storing new " << type << " object reference", line);
         store_in_slot(slot, result);
@@ -275,10 +271,6 @@ public:
         }
         return 0;
     }
-
-private:
-    const char* m_function;
-    const char* m_unit;
 };
 
 }  // namespace ovralib
