@@ -334,11 +334,10 @@ extern "C" int ovra_diskvolume_load(ovra_diskvolumeinfo_t* diskvolumeinfo, int f
     const Operation& op = kLoad;
     if (int rc = op.check_args({not_null(diskvolumeinfo, "diskvolumeinfo")})) return rc;
     return op.guarded([&]() -> int {
-        if (DiskService::DiskVolumeInfo* older = held_diskvolumeinfo(diskvolumeinfo)) {
-            op.log(LOG_TRACE, "Found older DiskVolumeInfo object reference, remomving it");
-            older->_remove_ref();
-            diskvolumeinfo->object_ref = nullptr;
-        }
+        // The older object goes before anything is sent: a failure from here
+        // on leaves the record holding nothing.
+        if (diskvolumeinfo->object_ref) op.log(LOG_TRACE, "Found older DiskVolumeInfo object reference, remomving it");
+        ovralib::release_slot<DiskService::DiskVolumeInfo>(diskvolumeinfo->object_ref);
         const ovra_diskgroup_t& key = diskvolumeinfo->diskgroup;
         DiskService::DiskGroup_var group = DiskService::makeDiskGroup(key.name);
         group->properties().length(0);
@@ -593,7 +592,7 @@ extern "C" int ovra_add_diskvolume(const ovra_diskvolumeinfo_t* diskvolume, cons
     // The lookup's object lives only for this call.
     struct ReleaseHeld {
         ovra_diskvolumeinfo_t& record;
-        ~ReleaseHeld() { CORBA::remove_ref(held_diskvolumeinfo(&record)); }
+        ~ReleaseHeld() { ovralib::release_slot<DiskService::DiskVolumeInfo>(record.object_ref); }
     } release{looked_up};
     return op.guarded([&]() -> int {
         if (int rc = _get_diskvolumeinfo(diskvolume, 0, &looked_up, true)) {

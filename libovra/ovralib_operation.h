@@ -56,9 +56,6 @@ namespace ovralib {
 inline constexpr char kUnitDiskGroup[] = ".\\ovralib_diskgroup.cpp";
 inline constexpr char kUnitEnclosure[] = ".\\ovralib_enclosure.cpp";
 
-// Status of an audited change whose audit property is set.
-inline constexpr int kAuditStatus = 2000053;
-
 // Property names the frame itself exchanges (spelled as the server does).
 inline constexpr char kAuditReasonProperty[] = "OVRA::AuditReason";
 inline constexpr char kAuditResultProperty[] = "OVRA::AuditSucess";
@@ -95,18 +92,17 @@ struct ListTexts {
 // Reads "OVRA::AuditSucess" as a number (absent or not a number: 0).
 CORBA::Long audit_number(const DiskService::PropertySeq& properties);
 // Rule A: 2000053 when the number is set, else 0.
-inline int audit_rule_a(CORBA::Long number) { return number != 0 ? kAuditStatus : 0; }
+inline int audit_rule_a(CORBA::Long number) { return number != 0 ? OVRA_AUDIT_STATUS : 0; }
 // Rule B: 2000053 for 108, otherwise the number itself.
-inline int audit_rule_b(CORBA::Long number) { return number == 108 ? kAuditStatus : number; }
+inline int audit_rule_b(CORBA::Long number) { return number == 108 ? OVRA_AUDIT_STATUS : number; }
 
 // Appends the caller's audit reason to `properties`; NULL adds nothing.
 void add_audit_reason(DiskService::PropertySeq& properties, const char* reason);
 
 // New values to send, every member set (the OBV_ constructors leave numbers
-// unset). One reference, owned by the caller (keep it in the _var).
-DiskService::DiskGroup* new_diskgroup();
-DiskService::DiskVolume* new_diskvolume();
-DiskService::StorageServer* new_storageserver();
+// unset). One reference, owned by the caller (keep it in the _var). Disk
+// groups and disk volumes are made by DiskServiceHelper's makeDiskGroup and
+// makeDiskVolume.
 DiskService::Enclosure* new_enclosure();
 DiskService::StorageServerConfigItem* new_configitem();
 DiskService::DiskVolumeInfo* new_diskvolumeinfo();
@@ -215,7 +211,7 @@ public:
     // Rule C: 0 and 2000053 are success; anything else logs `text` and
     // answers OVRA_E_NULL_RESULT.
     int audit_rule_c(CORBA::Long answer, const char* text, int line = __builtin_LINE()) const {
-        if (answer == 0 || answer == kAuditStatus) return 0;
+        if (answer == 0 || answer == OVRA_AUDIT_STATUS) return 0;
         log(LOG_ERROR, text, line);
         return OVRA_E_NULL_RESULT;
     }

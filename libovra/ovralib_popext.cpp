@@ -503,7 +503,7 @@ int ovral_populate_diskvolumeinfo(const ovra_diskvolumeinfo_t* diskvolumeinfo, D
         const CallLog call(kSite);
         if (!diskvolumeinfo) return refuse_null_argument(call, "diskvolumeinfo");
         if (!value) return refuse_null_argument(call, "DiskVolumeInfo");
-        DS::DiskVolume_var volume = new OBV_DS::DiskVolume;
+        DS::DiskVolume_var volume = DS::makeDiskVolume("");
         ovral_populate_diskvolume(&diskvolumeinfo->diskvolume, volume.in());
         value->volume(volume.in());  // the info takes its own reference
 

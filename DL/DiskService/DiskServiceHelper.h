@@ -94,7 +94,9 @@ public:
     static RVLogger* appLogger();
 };
 
-// New values holding one reference owned by the caller.
+// New values holding one reference owned by the caller. The library makes
+// every DiskVolume and DiskGroup it sends here: named (NULL as ""), with an
+// empty object id and property list and type and size 0.
 Property* makeProperty(const char* name, const char* value);
 DiskVolume* makeDiskVolume(const char* name);
 DiskGroup* makeDiskGroup(const char* name);
