@@ -159,8 +159,8 @@ struct MemberList {
     ListTexts texts;
 };
 
-// The shape of the four member readers: checks, held-object check, the
-// clearing list rule over the member sequence that `member` picks.
+// The shape of the four member readers: checks, held-object check, and a
+// clearing list fill over the member sequence that `member` picks.
 template <class Entry, class Member, class Extract>
 int read_members(const MemberList& list, const ovra_diskgroupinfo_t* diskgroupinfo, Entry* entries,
                  int num_alloc, int* num_avail, Member&& member, Extract&& extract) {
@@ -191,16 +191,17 @@ constexpr Operation kImport("ovra_import_diskgroup", kUnitDiskGroup);
 constexpr Operation kMerge("ovra_merge_diskgroups", kUnitDiskGroup);
 constexpr Operation kDelete("ovra_delete_diskgroup", kUnitDiskGroup);
 
-// Steps 7 to 10 of an audited change answered with a DiskGroup: the nil
-// check, audit rule A and the single record (zero-filled first when
-// `cleared`); `name` is read after the extraction.
+// The end of an audited change answered with a DiskGroup: the nil check,
+// the audit number read from the result, the single record (zero-filled
+// first when `cleared`) and the audit status; `name` is read after the
+// extraction.
 int audited_change(const Operation& op, const char* remote_op, DiskService::DiskGroup* result,
                    ovra_diskgroupinfo_t* record, const char* name, bool cleared = false) {
     if (int rc = op.nil_result(result, remote_op, "DiskGroup")) return rc;
     CORBA::Long audit = audit_number(result->properties());
     if (cleared) std::memset(record, 0, sizeof *record);
     op.extracted(ovral_extract_diskgroup(result, record), "diskgroupinfo", name);
-    return audit_rule_a(audit);
+    return audit_status(audit);
 }
 
 // ---------------------------------------------------------------------------
@@ -224,7 +225,7 @@ int change_membership(const Operation& op, const char* remote_op, const char* re
         add_audit_reason(group->properties(), reason);
         op.trace_call(remote_op);
         CORBA::Long answer = invoke(ovra, group.in(), servers[0].in());
-        return op.audit_rule_c(answer, refused_text);
+        return op.membership_status(answer, refused_text);
     });
 }
 
@@ -263,7 +264,7 @@ int update_attribute(const Operation& op, const ovra_diskgroup_t* diskgroup, int
         if (diskgroupinfo) {
             if (int rc = ovra_get_diskgroupinfo(diskgroup, dbmode, diskgroupinfo)) return rc;
         }
-        return audit_rule_a(audit);
+        return audit_status(audit);
     });
 }
 

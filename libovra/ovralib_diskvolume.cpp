@@ -125,7 +125,8 @@ struct KeyedRequest {
 };
 
 // The audited changes of a key record (deletion, state change): the reason
-// rides on the volume, and audit rule B is read before the output step.
+// rides on the volume, and the audit number is read from the result before
+// the record is filled from it.
 template <class Call>
 int audited_volume_change(const Operation& op, const ovra_diskvolumeinfo_t* diskvolume, int dbmode,
                           ovra_diskvolumeinfo_t* diskvolumeinfo, const char* reason, const char* remote_op,
@@ -141,7 +142,7 @@ int audited_volume_change(const Operation& op, const ovra_diskvolumeinfo_t* disk
         if (int rc = op.nil_result(result.in(), remote_op, "DiskVolume")) return rc;
         CORBA::Long audit = ovralib::audit_number(result->properties());
         fill_from_changed_volume(op, result, diskvolume, diskvolumeinfo);
-        return ovralib::audit_rule_b(audit);
+        return ovralib::volume_audit_status(audit);
     });
 }
 

@@ -31,8 +31,8 @@ void copy_text(char (&dst)[N], const char* src) {
     dst[length] = '\0';
 }
 
-// Steps 2 to 4 for one storage server: the connection, the one-element
-// sequence whose element 0 is sent, the converted database mode.
+// The start of a request about one storage server: the connection, the
+// one-element sequence whose element 0 is sent, the converted database mode.
 struct SingleServer {
     DiskServiceMgr_var ovra;
     DiskService::StorageServerSeq_var servers;
@@ -174,7 +174,7 @@ int change_storageserver(const Operation& op, const char* remote_op, const ovra_
         op.trace_call(remote_op);
         DiskService::StorageServer_var result = invoke(call.ovra, server, call.mode);
         if (int rc = op.nil_result(result.in(), remote_op, "StorageServer")) return rc;
-        return audit_rule_a(audit_number(result->properties()));
+        return audit_status(audit_number(result->properties()));
     });
 }
 
@@ -208,7 +208,7 @@ int update_attribute(const Operation& op, const ovra_storageserver_t* stserver, 
         if (stserverinfo) {
             if (int rc = ovra_get_storageserverinfo_common(stserver, dbmode, stserverinfo, 1)) return rc;
         }
-        return audit_rule_a(audit);
+        return audit_status(audit);
     });
 }
 
@@ -501,7 +501,7 @@ int ovra_update_storageserver_configitems(const ovra_storageserver_t* stserver, 
             return rc;
         CORBA::Long audit = 0;
         if (result->length() > 0 && result[0].in()) audit = audit_number(result[0]->properties());
-        return audit_rule_a(audit);
+        return audit_status(audit);
     });
 }
 

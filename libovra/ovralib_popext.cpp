@@ -568,7 +568,8 @@ int ovral_extract_storageserverinfo(const DS::StorageServerInfo* value, ovra_sto
         if (!value) return report_nil_value(call, "StorageServerInfo");
         const DS::StorageServer* host = value->host();
         if (!host) return report_nil_value(call, "StorageServerInfo.host");
-        // A failed first step is the caller's to know; the flags are still read.
+        // A host that fails to convert is the caller's to know; the flags are
+        // still read.
         const int status = ovral_extract_storageserver(host, &stserverinfo->stserver);
         walk_properties(host->properties(), call, "storageserver", true, [&](const char* name, const char* text) {
             if (std::strcmp(name, kFlagsProperty) != 0) return;

@@ -29,7 +29,7 @@ struct Records {
     Records() { info.diskgroup = group; }
 };
 
-// ---- step 1 -------------------------------------------------------------------
+// ---- argument checks ----------------------------------------------------------
 
 struct BadArgs {
     const char* function;
@@ -173,7 +173,7 @@ TEST_F(FrameTest, CountOfZeroPassesTheNegativeCheck) {
     EXPECT_EQ(0u, calls("getDiskGroupList")[0].seq<DS::StorageServerSeq>(0).length());
 }
 
-// ---- steps 2 to 10 over every function that calls the server ------------------
+// ---- from the connection on, over every function that calls the server --------
 
 struct Remote {
     const char* function;  // the name its lines carry
@@ -333,7 +333,7 @@ TEST_F(FrameTest, AuditReasonNullSendsNoneAndEmptySendsAnEmptyOneLast) {
     }
 }
 
-TEST_F(FrameTest, AuditRuleAMapsTheAuditPropertyOfTheResult) {
+TEST_F(FrameTest, AuditPropertyOfTheResultGivesTheAuditStatus) {
     struct Expect { const char* audit; int status; };
     const Expect expectations[] = {{nullptr, 0}, {"0", 0}, {"1", 2000053}, {"108", 2000053}, {"-1", 2000053}, {"junk", 0}};
     for (const Remote& c : remoteCases()) {
@@ -360,7 +360,7 @@ TEST_F(FrameTest, ImportIgnoresTheAuditProperty) {
     EXPECT_EQ(0, ovra_import_diskgroup(&r.group, r.servers, 1, &r.info));
 }
 
-TEST_F(FrameTest, AuditRuleCAcceptsZeroAndTheAuditStatusOnly) {
+TEST_F(FrameTest, MembershipChangesAcceptZeroAndTheAuditStatusOnly) {
     struct Expect { CORBA::Long answer; int status; };
     const Expect expectations[] = {{0, 0}, {2000053, 0}, {5, OVRA_E_NULL_RESULT}, {-1, OVRA_E_NULL_RESULT}};
     struct Twin { const char* op; const char* text; bool add; };
