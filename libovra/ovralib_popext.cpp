@@ -169,8 +169,7 @@ struct PropertyField {
 // each name once; the compiler checks it. A lookup is then a binary search
 // rather than a scan over names that mostly share their "OVRA::" start.
 constexpr int compare_names(const char* a, const char* b) {
-    for (; *a && *a == *b; ++a, ++b) {
-    }
+    while (*a && *a == *b) ++a, ++b;
     return static_cast<unsigned char>(*a) - static_cast<unsigned char>(*b);
 }
 
