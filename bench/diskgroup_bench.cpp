@@ -7,6 +7,8 @@
 //   ping_us           mean time of the bare ping
 //   ratio             library time / bare call time
 //   ratio_ping_bare   library time / (bare ping + bare call) time
+//   cpu_ratio         the same for the calling thread's CPU time: the
+//                     client's own work without the waits for the server
 //   pings_per_call    liveness probes the server saw per library call
 //   lib_peak_kb       peak memory growth around one library call
 //   stub_peak_kb      the same around one bare ping + bare call
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -81,6 +84,15 @@ struct Answers {
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// CPU time of the calling thread, in seconds: the client's own work in a
+// call (the reply is read and unmarshalled on this thread), without the
+// time spent waiting for the server.
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
 // VmHWM of this process in kB (0 where /proc does not tell).
 long highWaterKb() {
     std::ifstream status("/proc/self/status");
@@ -118,21 +130,25 @@ void compare(benchmark::State& state, const char* op, Library&& library, Bare&& 
     bare(stub, noServers);
     server().clearJournal();
 
-    double libraryTime = 0, bareTime = 0, pingTime = 0;
+    double libraryTime = 0, bareTime = 0, pingTime = 0, libraryCpu = 0, bareCpu = 0;
     int left = 0;
     bool libraryFirst = true;
     auto runLibrary = [&] {
+        const double c0 = threadCpuSeconds();
         auto t0 = Clock::now();
         int rc = library(records);
         libraryTime += seconds(Clock::now() - t0);
+        libraryCpu += threadCpuSeconds() - c0;
         return rc;
     };
     auto runBare = [&] {
+        const double c0 = threadCpuSeconds();
         auto t0 = Clock::now();
         stub->ping();
         auto t1 = Clock::now();
         bare(stub, noServers);
         auto t2 = Clock::now();
+        bareCpu += threadCpuSeconds() - c0;
         pingTime += seconds(t1 - t0);
         bareTime += seconds(t2 - t1);
     };
@@ -169,6 +185,7 @@ void compare(benchmark::State& state, const char* op, Library&& library, Bare&& 
     state.counters["ping_us"] = iterations ? pingTime / iterations * 1e6 : 0;
     state.counters["ratio"] = bareTime > 0 ? libraryTime / bareTime : 0;
     state.counters["ratio_ping_bare"] = bareTime + pingTime > 0 ? libraryTime / (bareTime + pingTime) : 0;
+    state.counters["cpu_ratio"] = bareCpu > 0 ? libraryCpu / bareCpu : 0;
     state.counters["pings_per_call"] = iterations ? (pings - barePings) / iterations : 0;
     state.counters["remote_calls_per_iteration"] = iterations ? calls / iterations : 0;  // 2: library + stub
 
