@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -165,46 +166,76 @@ struct PropertyField {
     bool restricted;  // recognised only where the routine asks for the full table
 };
 
-// The tables below are sorted by name, byte for byte as strcmp orders them,
-// each name once; the compiler checks it. A lookup is then a binary search
-// rather than a scan over names that mostly share their "OVRA::" start.
-constexpr int compare_names(const char* a, const char* b) {
+// FNV-1a of a name.
+constexpr std::uint32_t name_hash(const char* name) {
+    std::uint32_t hash = 2166136261u;
+    while (*name) hash = (hash ^ static_cast<unsigned char>(*name++)) * 16777619u;
+    return hash;
+}
+
+constexpr bool same_name(const char* a, const char* b) {
     while (*a && *a == *b) ++a, ++b;
-    return static_cast<unsigned char>(*a) - static_cast<unsigned char>(*b);
+    return *a == *b;
 }
 
-template <class Record, std::size_t N>
-constexpr bool sorted_by_name(const PropertyField<Record> (&table)[N]) {
-    for (std::size_t i = 1; i < N; ++i)
-        if (compare_names(table[i - 1].name, table[i].name) >= 0) return false;
-    return true;
+// The smallest power of two with four slots per name.
+constexpr std::size_t slots_for(std::size_t names) {
+    std::size_t slots = 1;
+    while (slots < 4 * names) slots *= 2;
+    return slots;
 }
 
-// The table entry named `name`; NULL when there is none, or when it is
-// restricted and the routine does not ask for the full table.
+// A table of recognised properties with its names laid out by hash at
+// compile time (open addressing). A lookup hashes the name once and compares
+// it byte for byte only with a table name of the same hash: no scan over
+// names that mostly share their "OVRA::" start, and a name the table does
+// not know usually costs no comparison at all. A name that stands twice in
+// a table does not compile.
 template <class Record, std::size_t N>
-const PropertyField<Record>* find_field(const PropertyField<Record> (&table)[N], bool full_table,
-                                        const char* name) {
-    std::size_t low = 0, high = N;
-    while (low < high) {
-        const std::size_t middle = low + (high - low) / 2;
-        const int order = std::strcmp(table[middle].name, name);
-        if (order == 0) return table[middle].restricted && !full_table ? nullptr : &table[middle];
-        if (order < 0)
-            low = middle + 1;
-        else
-            high = middle;
+class PropertyTable {
+public:
+    constexpr explicit PropertyTable(const PropertyField<Record> (&fields)[N]) : m_fields(fields) {
+        for (std::size_t slot = 0; slot < kSlots; ++slot) m_field[slot] = kEmpty;
+        for (std::size_t i = 0; i < N; ++i) {
+            const std::uint32_t hash = name_hash(fields[i].name);
+            std::size_t slot = hash & (kSlots - 1);
+            for (; m_field[slot] != kEmpty; slot = (slot + 1) & (kSlots - 1))
+                if (same_name(fields[m_field[slot]].name, fields[i].name)) throw "a property name stands twice";
+            m_hash[slot] = hash;
+            m_field[slot] = static_cast<unsigned char>(i);
+        }
     }
-    return nullptr;
-}
+
+    // The entry named `name` (compared byte for byte); NULL when there is
+    // none, or when it is restricted and the routine does not ask for the
+    // full table.
+    const PropertyField<Record>* find(const char* name, bool full_table) const {
+        const std::uint32_t hash = name_hash(name);
+        for (std::size_t slot = hash & (kSlots - 1); m_field[slot] != kEmpty; slot = (slot + 1) & (kSlots - 1)) {
+            const PropertyField<Record>& field = m_fields[m_field[slot]];
+            if (m_hash[slot] != hash || std::strcmp(field.name, name) != 0) continue;
+            return field.restricted && !full_table ? nullptr : &field;
+        }
+        return nullptr;
+    }
+
+private:
+    static constexpr std::size_t kSlots = slots_for(N);
+    static constexpr unsigned char kEmpty = 0xFF;
+    static_assert(N < kEmpty, "a table holds fewer names than its empty mark");
+
+    const PropertyField<Record>* m_fields;
+    std::uint32_t m_hash[kSlots] = {};
+    unsigned char m_field[kSlots] = {};
+};
 
 // Walks a list against a table: a recognised property is stored and traced,
 // any other name gets the generic trace.
 template <class Record, std::size_t N>
-void extract_properties(const DS::PropertySeq& properties, const PropertyField<Record> (&table)[N],
-                        bool full_table, Record& record, const CallLog& call, const char* prefix) {
+void extract_properties(const DS::PropertySeq& properties, const PropertyTable<Record, N>& table, bool full_table,
+                        Record& record, const CallLog& call, const char* prefix) {
     walk_properties(properties, call, prefix, true, [&](const char* name, const char* value) {
-        const PropertyField<Record>* field = find_field(table, full_table, name);
+        const PropertyField<Record>* field = table.find(name, full_table);
         if (!field) {
             trace_unrecognised(call, name, value);
             return;
@@ -251,7 +282,7 @@ constexpr PropertyField<ovra_diskgroupinfo_t> kDiskGroupFields[] = {
     {"OVRA::userTag", [](ovra_diskgroupinfo_t& r, const char* v) { copy_into(r.user_tag, v); },
      "diskgroupinfo.user_tag = ", "", false},
 };
-static_assert(sorted_by_name(kDiskGroupFields), "kDiskGroupFields must stay sorted by name");
+constexpr PropertyTable kDiskGroupTable(kDiskGroupFields);
 
 // Disk volume record. Restricted: only a DiskVolume's own free space.
 constexpr PropertyField<ovra_diskvolumeinfo_t> kDiskVolumeFields[] = {
@@ -292,19 +323,19 @@ constexpr PropertyField<ovra_diskvolumeinfo_t> kDiskVolumeFields[] = {
     {"Volume Layout String", [](ovra_diskvolumeinfo_t& r, const char* v) { copy_into(r.system_tag, v); },
      "diskvolumeinfo.system_tag (config_string) = ", "", false},
 };
-static_assert(sorted_by_name(kDiskVolumeFields), "kDiskVolumeFields must stay sorted by name");
+constexpr PropertyTable kDiskVolumeTable(kDiskVolumeFields);
 
 constexpr PropertyField<ovra_storageserver_t> kStorageServerFields[] = {
     {"OVRA::mediaServer", [](ovra_storageserver_t& r, const char* v) { copy_into(r.access_media_server, v); },
      "stserver.access_media_server = ", "", false},
 };
-static_assert(sorted_by_name(kStorageServerFields), "kStorageServerFields must stay sorted by name");
+constexpr PropertyTable kStorageServerTable(kStorageServerFields);
 
 constexpr PropertyField<ovra_enclosure_t> kEnclosureFields[] = {
     {"OVRA::servertype", [](ovra_enclosure_t& r, const char* v) { copy_into(r.server_type, v); },
      "enclosure.server_type = ", "", false},
 };
-static_assert(sorted_by_name(kEnclosureFields), "kEnclosureFields must stay sorted by name");
+constexpr PropertyTable kEnclosureTable(kEnclosureFields);
 
 constexpr PropertyField<ovra_enclosureinfo_t> kEnclosureInfoFields[] = {
     {"Availability",
@@ -324,7 +355,7 @@ constexpr PropertyField<ovra_enclosureinfo_t> kEnclosureInfoFields[] = {
     {"Enclosure Type", [](ovra_enclosureinfo_t& r, const char* v) { copy_into(r.en_type, v); },
      "enclosureinfo.en_type = ", "", false},
 };
-static_assert(sorted_by_name(kEnclosureInfoFields), "kEnclosureInfoFields must stay sorted by name");
+constexpr PropertyTable kEnclosureInfoTable(kEnclosureInfoFields);
 
 const char kFlagsProperty[] = "OVRA::flags";
 const char kSpecCountProperty[] = "OVRAi::ReplicationSourceAndTargetSpecCount";
@@ -402,7 +433,7 @@ int ovral_extract_diskgroup(const DS::DiskGroup* value, ovra_diskgroupinfo_t* di
         copy_traced(diskgroupinfo->diskgroup.id, value->objId(), call, "diskgroup.id = ");
         diskgroupinfo->type = value->type();
         store_traced(diskgroupinfo->total_capacity, value->size(), call, "diskgroupinfo.total_capacity = ");
-        extract_properties(value->properties(), kDiskGroupFields, true, *diskgroupinfo, call, "diskgroup");
+        extract_properties(value->properties(), kDiskGroupTable, true, *diskgroupinfo, call, "diskgroup");
         return 0;
     }, __LINE__);
 }
@@ -426,7 +457,7 @@ int ovral_extract_diskgroupinfo(const DS::DiskGroupInfo* value, ovra_diskgroupin
         store_traced(diskgroupinfo->total_capacity, value->capacity(), call, "diskgroupinfo.total_capacity = ");
         store_traced(diskgroupinfo->used_space, value->used(), call, "diskgroupinfo.used_space = ");
         if (group)
-            extract_properties(group->properties(), kDiskGroupFields, false, *diskgroupinfo, call,
+            extract_properties(group->properties(), kDiskGroupTable, false, *diskgroupinfo, call,
                                "diskgroupinfo.diskgroup");
         store_traced(diskgroupinfo->num_diskvolumes, count_of(value->volumes().length()), call,
                      "diskgroupinfo.num_diskvolumes = ");
@@ -453,7 +484,7 @@ int ovral_extract_diskvolume(const DS::DiskVolume* value, ovra_diskvolumeinfo_t*
         copy_traced(diskvolumeinfo->diskvolume.name, value->name(), call, "diskvolume.name = ");
         copy_traced(diskvolumeinfo->diskvolume.id, value->objId(), call, "diskvolume.id = ");
         store_traced(diskvolumeinfo->total_capacity, value->size(), call, "diskvolumeinfo.total_capacity = ");
-        extract_properties(value->properties(), kDiskVolumeFields, true, *diskvolumeinfo, call, "diskvolume");
+        extract_properties(value->properties(), kDiskVolumeTable, true, *diskvolumeinfo, call, "diskvolume");
         return 0;
     }, __LINE__);
 }
@@ -474,7 +505,7 @@ int ovral_extract_diskvolumeinfo(const DS::DiskVolumeInfo* value, ovra_diskvolum
                      clamped_difference(value->capacity(), value->used(), call, "diskvolumeinfo.free_space"), call,
                      "diskvolumeinfo.free_space = ");
         if (!volume) return report_nil_value(call, "DiskVolumeInfo.volume");
-        extract_properties(volume->properties(), kDiskVolumeFields, false, *diskvolumeinfo, call, "diskvolume");
+        extract_properties(volume->properties(), kDiskVolumeTable, false, *diskvolumeinfo, call, "diskvolume");
         return 0;
     }, __LINE__);
 }
@@ -554,7 +585,7 @@ int ovral_extract_storageserver(const DS::StorageServer* value, ovra_storageserv
         copy_traced(stserver->id, value->objId(), call, "stserver.id = ");
         copy_traced(stserver->server_type, value->servertype(), call, "stserver.server_type = ");
         store_traced(stserver->storage_type, value->type(), call, "stserver.storage_type = ");
-        extract_properties(value->properties(), kStorageServerFields, true, *stserver, call, "storageserver");
+        extract_properties(value->properties(), kStorageServerTable, true, *stserver, call, "storageserver");
         return 0;
     }, __LINE__);
 }
@@ -681,7 +712,7 @@ int ovral_extract_enclosure(const DS::Enclosure* value, ovra_enclosure_t* enclos
         if (!value) return report_nil_value(call, "Enclosure");
         copy_traced(enclosure->name, value->name(), call, "enclosure.name = ");
         copy_traced(enclosure->id, value->objId(), call, "enclosure.id = ");
-        extract_properties(value->properties(), kEnclosureFields, true, *enclosure, call, "enclosure");
+        extract_properties(value->properties(), kEnclosureTable, true, *enclosure, call, "enclosure");
         return 0;
     }, __LINE__);
 }
@@ -698,7 +729,7 @@ int ovral_extract_enclosureinfo(const DS::EnclosureInfo* value, ovra_enclosurein
         copy_traced(enclosure.server_type, value->servertype(), call, "enclosure.server_type = ");
         store_traced(enclosureinfo->storage_capacity, value->capacity(), call,
                      "enclosureinfo.storage_capacity = ");
-        extract_properties(value->properties(), kEnclosureInfoFields, true, *enclosureinfo, call, "enclosureinfo");
+        extract_properties(value->properties(), kEnclosureInfoTable, true, *enclosureinfo, call, "enclosureinfo");
         store_traced(enclosureinfo->num_disks, count_of(value->disks().length()), call,
                      "enclosureinfo.num_disks = ");
         store_traced(enclosureinfo->num_stservers, count_of(value->hosts().length()), call,
