@@ -1,18 +1,32 @@
 // ovra_get_diskgroup_list and ovra_get_diskgroupinfo_list against the
 // stand-in server on loopback, each iteration beside the same remote
-// operation called straight on the stub. Counters:
-//   stub_us         mean time of the bare remote call
-//   ratio           library time / bare call time
-//   pings_per_call  liveness probes the server saw per library call
-//   peak_rss_mb     the process's peak resident size after the case
+// operation called straight on the stub, preceded by a bare ping as the
+// library's own liveness probe is. Which side goes first alternates from one
+// iteration to the next. Counters:
+//   stub_us           mean time of the bare remote call
+//   ping_us           mean time of the bare ping
+//   ratio             library time / bare call time
+//   ratio_ping_bare   library time / (bare ping + bare call) time
+//   cpu_ratio         the same for the calling thread's CPU time: the
+//                     client's own work without the waits for the server
+//   pings_per_call    liveness probes the server saw per library call
+//   lib_peak_kb       peak memory growth around one library call
+//   stub_peak_kb      the same around one bare ping + bare call
+// The growths are the high-water mark (VmHWM, reset just before the call
+// with /proc/self/clear_refs) less the resident size at the reset, after
+// the heap has given its free pages back; the median of three calls each.
 #include "ovralib.h"
 #include "standin_server.h"
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -70,14 +84,38 @@ struct Answers {
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-double peakRssMb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024.0;
+// CPU time of the calling thread, in seconds: the client's own work in a
+// call (the reply is read and unmarshalled on this thread), without the
+// time spent waiting for the server.
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
-// Runs the library call and the bare call once per iteration; the
-// library's time is the benchmark's time.
+// VmHWM of this process in kB (0 where /proc does not tell).
+long highWaterKb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+// The growth of the high-water mark around `call`, in kB: free heap pages go
+// back first, then the mark is reset to the resident size of this moment.
+template <class Call>
+long peakGrowthKb(Call&& call) {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = highWaterKb();
+    call();
+    return highWaterKb() - before;
+}
+
+long median3(long a, long b, long c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
+
+// Runs the library call and the bare ping + bare call once per iteration,
+// alternating which goes first; the library's time is the benchmark's time.
 template <class Library, class Bare>
 void compare(benchmark::State& state, const char* op, Library&& library, Bare&& bare) {
     const int n = static_cast<int>(state.range(0));
@@ -92,26 +130,49 @@ void compare(benchmark::State& state, const char* op, Library&& library, Bare&& 
     bare(stub, noServers);
     server().clearJournal();
 
-    double libraryTime = 0, bareTime = 0;
+    double libraryTime = 0, bareTime = 0, pingTime = 0, libraryCpu = 0, bareCpu = 0;
     int left = 0;
+    bool libraryFirst = true;
+    auto runLibrary = [&] {
+        const double c0 = threadCpuSeconds();
+        auto t0 = Clock::now();
+        int rc = library(records);
+        libraryTime += seconds(Clock::now() - t0);
+        libraryCpu += threadCpuSeconds() - c0;
+        return rc;
+    };
+    auto runBare = [&] {
+        const double c0 = threadCpuSeconds();
+        auto t0 = Clock::now();
+        stub->ping();
+        auto t1 = Clock::now();
+        bare(stub, noServers);
+        auto t2 = Clock::now();
+        bareCpu += threadCpuSeconds() - c0;
+        pingTime += seconds(t1 - t0);
+        bareTime += seconds(t2 - t1);
+    };
     for (auto _ : state) {
         if (left == 0) {  // untimed: the benchmark's time is set by hand
             answers.script(op, 2 * batch);
             left = batch;
         }
         --left;
-        auto t0 = Clock::now();
-        bare(stub, noServers);
-        auto t1 = Clock::now();
-        int rc = library(records);
-        auto t2 = Clock::now();
+        const double before = libraryTime;
+        int rc = 0;
+        if (libraryFirst) {
+            rc = runLibrary();
+            runBare();
+        } else {
+            runBare();
+            rc = runLibrary();
+        }
+        libraryFirst = !libraryFirst;
         if (rc != 0) {
             state.SkipWithError("library call failed");
             break;
         }
-        bareTime += seconds(t1 - t0);
-        libraryTime += seconds(t2 - t1);
-        state.SetIterationTime(seconds(t2 - t1));
+        state.SetIterationTime(libraryTime - before);
     }
     size_t pings = 0, calls = 0;
     for (const RecordedCall& c : server().journal()) {
@@ -119,11 +180,27 @@ void compare(benchmark::State& state, const char* op, Library&& library, Bare&& 
         calls += c.op == op;
     }
     const double iterations = static_cast<double>(state.iterations());
+    const double barePings = iterations;  // one per iteration, beside the library's own
     state.counters["stub_us"] = iterations ? bareTime / iterations * 1e6 : 0;
+    state.counters["ping_us"] = iterations ? pingTime / iterations * 1e6 : 0;
     state.counters["ratio"] = bareTime > 0 ? libraryTime / bareTime : 0;
-    state.counters["pings_per_call"] = iterations ? pings / iterations : 0;
+    state.counters["ratio_ping_bare"] = bareTime + pingTime > 0 ? libraryTime / (bareTime + pingTime) : 0;
+    state.counters["cpu_ratio"] = bareCpu > 0 ? libraryCpu / bareCpu : 0;
+    state.counters["pings_per_call"] = iterations ? (pings - barePings) / iterations : 0;
     state.counters["remote_calls_per_iteration"] = iterations ? calls / iterations : 0;  // 2: library + stub
-    state.counters["peak_rss_mb"] = peakRssMb();
+
+    // Memory, outside the timing: three calls of each side, alternating.
+    answers.script(op, 6);
+    long lib[3], bareSide[3];
+    for (int i = 0; i < 3; ++i) {
+        lib[i] = peakGrowthKb([&] { library(records); });
+        bareSide[i] = peakGrowthKb([&] {
+            stub->ping();
+            bare(stub, noServers);
+        });
+    }
+    state.counters["lib_peak_kb"] = median3(lib[0], lib[1], lib[2]);
+    state.counters["stub_peak_kb"] = median3(bareSide[0], bareSide[1], bareSide[2]);
     state.SetItemsProcessed(state.iterations() * n);
 }
 

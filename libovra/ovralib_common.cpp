@@ -18,6 +18,11 @@ using Talvoren::Ravelstow::DL::DiskService::DiskServiceMgr_ptr;
 using Talvoren::Ravelstow::DL::DiskService::DiskServiceMgr_var;
 using Talvoren::Ravelstow::DL::DiskService::DiskServiceRegistrar;
 using Talvoren::Ravelstow::TL::Framework::FrameworkRegistrar;
+using ovralib::LOG_ERROR;
+using ovralib::LOG_EXCEPTION;
+using ovralib::LOG_INFO;
+using ovralib::LogSite;
+using ovralib::Msg;
 
 namespace {
 
@@ -41,7 +46,16 @@ struct Connection {
 };
 Connection g_connection;
 
-const char* const kSetTqrServer = "ovralib_set_tqrserver";
+// The file name the logger receives for this unit, and the log sites of its
+// routines.
+constexpr char kUnit[] = "ovralib_common";
+constexpr LogSite kSetTqrServerLog("ovralib_set_tqrserver", kUnit);
+constexpr LogSite kMasterServerLog("ovralibp_masterserver", kUnit);
+constexpr LogSite kTqrServerLog("ovralibp_tqrserver", kUnit);
+constexpr LogSite kDbModeLog("ovralibp_db_mode", kUnit);
+constexpr LogSite kGetOrbLog("ovralibp_get_orb", kUnit);
+constexpr LogSite kRegisterLog("ovralibp_register_factories", kUnit);
+constexpr LogSite kConnectLog("ovralibp_connect_ovra", kUnit);
 
 // Loads both names from the product configuration. A TQR server name the
 // caller set stays unless `replaceTqrServer`.
@@ -54,22 +68,22 @@ char* load_configuration(bool replaceTqrServer) {
         rvconf_free_info(&info);
         return g_context.tqrServer;
     }
-    OVRA_LOG(ovralib::LOG_EXCEPTION, kSetTqrServer, "Failed to load Ravelstow configuration (jx.conf)");
+    kSetTqrServerLog.log(LOG_EXCEPTION, "Failed to load Ravelstow configuration (jx.conf)");
     if (info) rvconf_free_info(&info);
     return nullptr;
 }
 
 // Logs the exception being handled as the ORB and connection routines do.
 // False for a kind they pass on to their caller.
-bool log_current_exception(const char* function) {
+bool log_current_exception(const LogSite& site) {
     try {
         throw;
     } catch (const CORBA::Exception& e) {
-        OVRA_LOG(ovralib::LOG_EXCEPTION, function, "CORBA exception: " << ovralib::describe_corba_exception(e));
+        site.log(LOG_EXCEPTION, Msg() << "CORBA exception: " << ovralib::describe_corba_exception(e));
     } catch (const std::exception& e) {
-        OVRA_LOG(ovralib::LOG_EXCEPTION, function, "std::exception: " << e.what());
+        site.log(LOG_EXCEPTION, Msg() << "std::exception: " << e.what());
     } catch (...) {
-        OVRA_LOG(ovralib::LOG_EXCEPTION, function, "Unknown (...) exception thrown");
+        site.log(LOG_EXCEPTION, "Unknown (...) exception thrown");
         return false;
     }
     return true;
@@ -78,13 +92,12 @@ bool log_current_exception(const char* function) {
 // Registers one registrar's factories with the ORB; true on failure.
 template <class Registrar>
 bool run_registrar(Orb* orb, const char* failed, const char* registered) {
-    static const char* const kFunction = "ovralibp_register_factories";
     Registrar registrar;
     if (registrar.init(orb->orb()) != 0) {
-        OVRA_LOG(ovralib::LOG_ERROR, kFunction, failed);
+        kRegisterLog.log(LOG_ERROR, failed);
         return true;
     }
-    OVRA_LOG(ovralib::LOG_INFO, kFunction, registered << static_cast<const void*>(orb));
+    kRegisterLog.log(LOG_INFO, Msg() << registered << static_cast<const void*>(orb));
     return false;
 }
 
@@ -93,15 +106,14 @@ bool run_registrar(Orb* orb, const char* failed, const char* registered) {
 // ---- ORB ----
 
 Orb* ovralibp_get_orb(Orb* orb) {
-    static const char* const kFunction = "ovralibp_get_orb";
     if (orb) {
-        OVRA_LOG(ovralib::LOG_INFO, kFunction, "Using external orb " << static_cast<const void*>(orb));
+        kGetOrbLog.log(LOG_INFO, Msg() << "Using external orb " << static_cast<const void*>(orb));
         g_context.orb = orb;
         return orb;
     }
     if (g_context.orb) return g_context.orb;
 
-    OVRA_LOG(ovralib::LOG_INFO, kFunction, "Using ovralib private orb");
+    kGetOrbLog.log(LOG_INFO, "Using ovralib private orb");
     Orb* created = nullptr;
     try {
         created = new Orb(false, "", "", false, 1024);
@@ -109,7 +121,7 @@ Orb* ovralibp_get_orb(Orb* orb) {
         created->init(nullptr);
         return created;
     } catch (...) {
-        bool handled = log_current_exception(kFunction);
+        bool handled = log_current_exception(kGetOrbLog);
         // a half-made ORB is dropped on every way out, so the next need starts afresh
         if (g_context.orb == created) g_context.orb = nullptr;
         delete created;
@@ -127,7 +139,7 @@ extern "C" void* ovralib_set_orb(void* orb) {
 char* ovralibp_masterserver(const char* name) {
     if (name) {
         L_strlcpy(g_context.masterServer, name, kNameCopyBound);
-        OVRA_LOG(ovralib::LOG_INFO, "ovralibp_masterserver", "Master server set to " << name);
+        kMasterServerLog.log(LOG_INFO, Msg() << "Master server set to " << name);
         g_context.masterServerSet = true;
         return g_context.masterServer;
     }
@@ -141,7 +153,7 @@ char* ovralibp_masterserver(const char* name) {
 char* ovralibp_tqrserver(const char* name) {
     if (name) {
         L_strlcpy(g_context.tqrServer, name, kNameCopyBound);
-        OVRA_LOG(ovralib::LOG_INFO, "ovralibp_tqrserver", "TQR server set to " << g_context.tqrServer);
+        kTqrServerLog.log(LOG_INFO, Msg() << "TQR server set to " << g_context.tqrServer);
         g_context.tqrServerSet = true;
         return g_context.tqrServer;
     }
@@ -166,11 +178,10 @@ extern "C" char* ovralib_get_masterserver(void) {
 // ---- value factories ----
 
 bool ovralibp_register_factories(bool do_register) {
-    static const char* const kFunction = "ovralibp_register_factories";
     if (!do_register) {
         Orb* orb = ovralibp_get_orb(nullptr);
-        OVRA_LOG(ovralib::LOG_INFO, kFunction,
-                 "Skipping registration of OBV factories with orb " << static_cast<const void*>(orb));
+        kRegisterLog.log(LOG_INFO, Msg() << "Skipping registration of OBV factories with orb "
+                                 << static_cast<const void*>(orb));
         g_context.factoriesRegistered = true;
         return false;
     }
@@ -178,7 +189,7 @@ bool ovralibp_register_factories(bool do_register) {
 
     Orb* orb = ovralibp_get_orb(nullptr);
     if (!orb) {
-        OVRA_LOG(ovralib::LOG_ERROR, kFunction, "ovralibp_get_orb returned NULL");
+        kRegisterLog.log(LOG_ERROR, "ovralibp_get_orb returned NULL");
         return true;
     }
     if (run_registrar<FrameworkRegistrar>(orb, "Failed to register Framework OBV factories",
@@ -205,7 +216,7 @@ int ovralibp_db_mode(int ovra_dbmode, CORBA::Long* dbmode) {
         if (dbmode) *dbmode = ovra_dbmode;
         return 0;
     default:
-        OVRA_LOG(ovralib::LOG_ERROR, "ovralibp_db_mode", "Unknown ovra_dbmode (dbmode=" << ovra_dbmode << ")");
+        kDbModeLog.log(LOG_ERROR, Msg() << "Unknown ovra_dbmode (dbmode=" << ovra_dbmode << ")");
         return OVRA_E_INVALID_ARGUMENT;
     }
 }
@@ -238,19 +249,18 @@ const ACE_Time_Value kConnectBound(5);
 
 // Locates, registers and narrows; the caller handles exceptions.
 DiskServiceMgr_ptr locate(const char* server) {
-    static const char* const kFunction = "ovralibp_connect_ovra";
-    OVRA_LOG(ovralib::LOG_INFO, kFunction, "Connecting to DiskServiceMgr on " << server);
+    kConnectLog.log(LOG_INFO, Msg() << "Connecting to DiskServiceMgr on " << server);
     Orb* orb = ovralibp_get_orb(nullptr);
     if (!orb) {
-        OVRA_LOG(ovralib::LOG_ERROR, kFunction, "ovralibp_get_orb returned NULL");
+        kConnectLog.log(LOG_ERROR, "ovralibp_get_orb returned NULL");
         return DiskServiceMgr::_nil();
     }
-    OVRA_LOG(ovralib::LOG_INFO, kFunction, "Connecting to RVOVRAFSM using orb " << static_cast<const void*>(orb));
+    kConnectLog.log(LOG_INFO, Msg() << "Connecting to RVOVRAFSM using orb " << static_cast<const void*>(orb));
     CORBA::Object_var object = orb->connectToObject(std::string(server), std::string("RVOVRAFSM"),
                                                     std::string("DiskService.DiskServiceMgr"),
                                                     kConnectBound, ACE_Time_Value::zero);
     if (CORBA::is_nil(object.in())) {
-        OVRA_LOG(ovralib::LOG_ERROR, kFunction, "DiskServiceMgr not found on " << server);
+        kConnectLog.log(LOG_ERROR, Msg() << "DiskServiceMgr not found on " << server);
         return DiskServiceMgr::_nil();
     }
     if (ovralibp_register_factories(true)) return DiskServiceMgr::_nil();
@@ -259,7 +269,7 @@ DiskServiceMgr_ptr locate(const char* server) {
     drop_cached_reference();
     g_connection.reference = narrowed ? narrowed : DiskServiceMgr::_nil();
     if (CORBA::is_nil(g_connection.reference)) {
-        OVRA_LOG(ovralib::LOG_EXCEPTION, kFunction, "Failed to narrow DiskServiceMgr remote object");
+        kConnectLog.log(LOG_EXCEPTION, "Failed to narrow DiskServiceMgr remote object");
         return DiskServiceMgr::_nil();
     }
     L_strlcpy(g_connection.server, server, kNameCopyBound);
@@ -269,14 +279,13 @@ DiskServiceMgr_ptr locate(const char* server) {
 }  // namespace
 
 DiskServiceMgr_ptr ovralibp_connect_ovra() {
-    static const char* const kFunction = "ovralibp_connect_ovra";
     if (!g_connection.started) {
         g_connection.started = true;
         std::atexit(ovralibp_release_connection);
     }
     const char* server = ovralibp_tqrserver(nullptr);
     if (!server) {
-        OVRA_LOG(ovralib::LOG_ERROR, kFunction, "Failed to determine TQR server name");
+        kConnectLog.log(LOG_ERROR, "Failed to determine TQR server name");
         return DiskServiceMgr::_nil();
     }
     // Keep our own copy: the probe or a log line may change the buffer.
@@ -289,9 +298,9 @@ DiskServiceMgr_ptr ovralibp_connect_ovra() {
                 g_connection.reference->ping();
             }
             if (resolved == g_connection.server) return DiskServiceMgr::_duplicate(g_connection.reference);
-            OVRA_LOG(ovralib::LOG_INFO, kFunction, "TQR server setting has changed; Reconnecting...");
+            kConnectLog.log(LOG_INFO, "TQR server setting has changed; Reconnecting...");
         } catch (...) {
-            OVRA_LOG(ovralib::LOG_ERROR, kFunction, "Invalid DiskServerMgr connection; Reconnecting...");
+            kConnectLog.log(LOG_ERROR, "Invalid DiskServerMgr connection; Reconnecting...");
         }
         drop_cached_reference();
     }
@@ -299,7 +308,7 @@ DiskServiceMgr_ptr ovralibp_connect_ovra() {
     try {
         return locate(resolved.c_str());
     } catch (...) {
-        if (!log_current_exception(kFunction)) throw;
+        if (!log_current_exception(kConnectLog)) throw;
     }
     return DiskServiceMgr::_nil();
 }

@@ -98,8 +98,7 @@ struct PendingGroupBlock {
     int filled = 0;
     ~PendingGroupBlock() {
         if (!block) return;
-        for (int i = 0; i < filled; ++i)
-            if (block[i].object_ref) held_object<DiskService::DiskGroupInfo>(block[i].object_ref)->_remove_ref();
+        for (int i = 0; i < filled; ++i) release_slot<DiskService::DiskGroupInfo>(block[i].object_ref);
         std::free(block);
     }
     ovra_diskgroupinfo_t* release() {
@@ -146,13 +145,6 @@ struct LsuBlock {
     }
 };
 
-// Copies `value` into a record field (bounded, terminated) and traces it whole.
-template <size_t N>
-void copy_traced(const Operation& op, char (&field)[N], const char* label, const char* value) {
-    L_strlcpy(field, or_empty(value), N);
-    if (logging()) op.log(LOG_TRACE, Msg() << label << or_empty(value));
-}
-
 // ---------------------------------------------------------------------------
 // Disk group info and its members
 
@@ -167,8 +159,8 @@ struct MemberList {
     ListTexts texts;
 };
 
-// The shape of the four member readers: checks, held-object check, the
-// clearing list rule over the member sequence that `member` picks.
+// The shape of the four member readers: checks, held-object check, and a
+// clearing list fill over the member sequence that `member` picks.
 template <class Entry, class Member, class Extract>
 int read_members(const MemberList& list, const ovra_diskgroupinfo_t* diskgroupinfo, Entry* entries,
                  int num_alloc, int* num_avail, Member&& member, Extract&& extract) {
@@ -199,16 +191,17 @@ constexpr Operation kImport("ovra_import_diskgroup", kUnitDiskGroup);
 constexpr Operation kMerge("ovra_merge_diskgroups", kUnitDiskGroup);
 constexpr Operation kDelete("ovra_delete_diskgroup", kUnitDiskGroup);
 
-// Steps 7 to 10 of an audited change answered with a DiskGroup: the nil
-// check, audit rule A and the single record (zero-filled first when
-// `cleared`); `name` is read after the extraction.
+// The end of an audited change answered with a DiskGroup: the nil check,
+// the audit number read from the result, the single record (zero-filled
+// first when `cleared`) and the audit status; `name` is read after the
+// extraction.
 int audited_change(const Operation& op, const char* remote_op, DiskService::DiskGroup* result,
-                   ovra_diskgroupinfo_t* record, const std::string& name, bool cleared = false) {
+                   ovra_diskgroupinfo_t* record, const decltype(ovra_diskgroup_t::name)& name, bool cleared = false) {
     if (int rc = op.nil_result(result, remote_op, "DiskGroup")) return rc;
     CORBA::Long audit = audit_number(result->properties());
     if (cleared) std::memset(record, 0, sizeof *record);
-    op.extracted(ovral_extract_diskgroup(result, record), "diskgroupinfo", name.c_str());
-    return audit_rule_a(audit);
+    op.extracted(ovral_extract_diskgroup(result, record), "diskgroupinfo", name);
+    return audit_status(audit);
 }
 
 // ---------------------------------------------------------------------------
@@ -232,7 +225,7 @@ int change_membership(const Operation& op, const char* remote_op, const char* re
         add_audit_reason(group->properties(), reason);
         op.trace_call(remote_op);
         CORBA::Long answer = invoke(ovra, group.in(), servers[0].in());
-        return op.audit_rule_c(answer, refused_text);
+        return op.membership_status(answer, refused_text);
     });
 }
 
@@ -271,13 +264,8 @@ int update_attribute(const Operation& op, const ovra_diskgroup_t* diskgroup, int
         if (diskgroupinfo) {
             if (int rc = ovra_get_diskgroupinfo(diskgroup, dbmode, diskgroupinfo)) return rc;
         }
-        return audit_rule_a(audit);
+        return audit_status(audit);
     });
-}
-
-template <class T>
-std::string decimal(T number) {
-    return (Msg() << number).str();
 }
 
 // ---------------------------------------------------------------------------
@@ -376,6 +364,7 @@ int ovra_get_diskgroupinfo_list_by_storage_unit_label(const char* master_server,
         const CORBA::ULong length = result->length();
         if (length == 0) return 0;
         size_t bytes;
+        const CallLog call(op);
         PendingGroupBlock pending;
         if (!block_size(length, sizeof(ovra_diskgroupinfo_t), bytes) ||
             !(pending.block = static_cast<ovra_diskgroupinfo_t*>(std::malloc(bytes)))) {
@@ -383,7 +372,7 @@ int ovra_get_diskgroupinfo_list_by_storage_unit_label(const char* master_server,
             return OVRA_E_OBJECT_NOT_CREATED;
         }
         for (CORBA::ULong i = 0; i < length; ++i) {
-            if (logging()) op.log(LOG_TRACE, Msg() << kByLabelCount << length);
+            if (call.listening()) call.log(LOG_TRACE, Msg() << kByLabelCount << length);
             ovra_diskgroupinfo_t& entry = pending.block[i];
             DiskService::DiskGroupInfo* info = result[i].in();
             std::memset(&entry, 0, sizeof entry);
@@ -399,7 +388,7 @@ int ovra_get_diskgroupinfo_list_by_storage_unit_label(const char* master_server,
 }
 
 int ovra_get_QPT_LSU_list_by_storage_unit_label(const char* master_server, const char* storage_unit_label,
-                                                const char* server_type, int option, void* reserved,
+                                                const char* server_type, int option, void* /*reserved*/,
                                                 ovra_QPT_lsu_t** lsus, int* num_lsus) {
     const Operation& op = kGetLsuListByLabel;
     if (int rc = op.check_args({not_null(master_server, "master_server"),
@@ -412,10 +401,11 @@ int ovra_get_QPT_LSU_list_by_storage_unit_label(const char* master_server, const
         if (int rc = call_by_label(op, master_server, storage_unit_label, server_type, option, result))
             return rc;
         const CORBA::ULong length = result->length();
+        const CallLog call(op);
         LsuBlock lsu;
         size_t count = 0;
         for (CORBA::ULong g = 0; g < length; ++g) {
-            if (logging()) op.log(LOG_TRACE, Msg() << kByLabelCount << length);
+            if (call.listening()) call.log(LOG_TRACE, Msg() << kByLabelCount << length);
             DiskService::DiskGroupInfo* info = result[g].in();
             if (!info) {
                 op.log(LOG_WARNING, Msg() << "Failed to extract diskgroupinfo #" << g);
@@ -434,11 +424,11 @@ int ovra_get_QPT_LSU_list_by_storage_unit_label(const char* master_server, const
                 }
                 ovra_QPT_lsu_t& entry = lsu.block[count];
                 std::memset(&entry, 0, sizeof entry);
-                copy_traced(op, entry.lsu_name, "lsu name = ", volume->name());
-                copy_traced(op, entry.storage_server_name, "storage server name = ", host_name);
-                copy_traced(op, entry.disk_group, "disk group = ", info->name());
-                copy_traced(op, entry.server_type, "server type = ", info->servertype());
-                copy_traced(op, entry.master_server, "master server = ", info->master_server());
+                copy_traced(entry.lsu_name, volume->name(), call, "lsu name = ");
+                copy_traced(entry.storage_server_name, host_name, call, "storage server name = ");
+                copy_traced(entry.disk_group, info->name(), call, "disk group = ");
+                copy_traced(entry.server_type, info->servertype(), call, "server type = ");
+                copy_traced(entry.master_server, info->master_server(), call, "master server = ");
                 ++count;
             }
         }
@@ -486,8 +476,7 @@ int ovra_get_diskgroupinfo(const ovra_diskgroup_t* diskgroup, int dbmode, ovra_d
         DiskService::DiskGroupInfo_var result = ovra->getDiskGroupInfo(group.in(), mode);
         if (int rc = op.nil_result(result.in(), "getDiskGroupInfo", "DiskGroupInfo")) return rc;
         op.hold(diskgroupinfo->object_ref, result.in(), "DiskGroupInfo");
-        op.extracted(ovral_extract_diskgroupinfo(result.in(), diskgroupinfo), "diskgroupinfo",
-                     field_text(diskgroupinfo->diskgroup.name).c_str());
+        op.extracted(ovral_extract_diskgroupinfo(result.in(), diskgroupinfo), "diskgroupinfo", diskgroupinfo->diskgroup.name);
         return 0;
     });
 }
@@ -565,7 +554,7 @@ int ovra_create_diskgroup(const ovra_diskgroup_t* diskgroup, const ovra_storages
         no_disks.length(0);
         op.trace_call("createDiskGroup");
         DiskService::DiskGroup_var result = ovra->createDiskGroup(group.in(), servers.in(), no_disks, mode);
-        return audited_change(op, "createDiskGroup", result.in(), diskgroupinfo, field_text(diskgroup->name));
+        return audited_change(op, "createDiskGroup", result.in(), diskgroupinfo, diskgroup->name);
     });
 }
 
@@ -586,8 +575,7 @@ int ovra_import_diskgroup(const ovra_diskgroup_t* diskgroup, const ovra_storages
         op.trace_call("importDiskGroup");
         DiskService::DiskGroup_var result = ovra->importDiskGroup(group.in(), servers.in());
         if (int rc = op.nil_result(result.in(), "importDiskGroup", "DiskGroup")) return rc;
-        op.extracted(ovral_extract_diskgroup(result.in(), diskgroupinfo), "diskgroupinfo",
-                     field_text(diskgroup->name).c_str());
+        op.extracted(ovral_extract_diskgroup(result.in(), diskgroupinfo), "diskgroupinfo", diskgroup->name);
         return 0;
     });
 }
@@ -611,7 +599,7 @@ int ovra_merge_diskgroups(const ovra_diskgroup_t* primary_diskgroup, const ovra_
         op.trace_call("mergeDiskGroups");
         DiskService::DiskGroup_var result = ovra->mergeDiskGroups(primary.in(), secondary.in(), no_properties);
         // the whole record is cleared, its held object dropped without a release
-        return audited_change(op, "mergeDiskGroups", result.in(), diskgroupinfo, field_text(primary_diskgroup->name),
+        return audited_change(op, "mergeDiskGroups", result.in(), diskgroupinfo, primary_diskgroup->name,
                               true);
     });
 }
@@ -631,8 +619,7 @@ int ovra_delete_diskgroup(const ovra_diskgroup_t* diskgroup, int dbmode, ovra_di
         add_audit_reason(group->properties(), reason);
         op.trace_call("deleteDiskGroup");
         DiskService::DiskGroup_var result = ovra->deleteDiskGroup(group.in(), mode);
-        return audited_change(op, "deleteDiskGroup", result.in(), diskgroupinfo,
-                              field_text(diskgroupinfo->diskgroup.name));
+        return audited_change(op, "deleteDiskGroup", result.in(), diskgroupinfo, diskgroupinfo->diskgroup.name);
     });
 }
 
@@ -690,8 +677,7 @@ int ovra_update_diskgroup(const ovra_diskgroupinfo_t* diskgroupinfo_in, const un
         add_audit_reason(properties, reason);
         op.trace_call("updateDiskGroup");
         DiskService::DiskGroup_var result = ovra->updateDiskGroup(group.in(), mode);
-        return audited_change(op, "updateDiskGroup", result.in(), diskgroupinfo_out,
-                              field_text(diskgroupinfo_in->diskgroup.name));
+        return audited_change(op, "updateDiskGroup", result.in(), diskgroupinfo_out, diskgroupinfo_in->diskgroup.name);
     });
 }
 
@@ -718,7 +704,7 @@ int ovra_update_diskgroup_state(const ovra_diskgroup_t* diskgroup, int state, in
         add_audit_reason(group->properties(), reason);
         op.trace_call("updateDiskGroupState");
         DiskService::DiskGroup_var result = ovra->updateDiskGroupState(group.in(), mode, server_state);
-        return audited_change(op, "updateDiskGroupState", result.in(), diskgroupinfo, field_text(diskgroup->name));
+        return audited_change(op, "updateDiskGroupState", result.in(), diskgroupinfo, diskgroup->name);
     });
 }
 

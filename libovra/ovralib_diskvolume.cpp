@@ -9,7 +9,6 @@
 #include "rvbase.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -17,6 +16,7 @@ using ovralib::LOG_ERROR;
 using ovralib::LOG_TRACE;
 using ovralib::LOG_WARNING;
 using ovralib::Msg;
+using ovralib::decimal;
 using ovralib::Operation;
 using ovralib::field_text;
 using ovralib::not_negative;
@@ -51,12 +51,6 @@ private:
     CORBA::String_var m_value;
 };
 
-// Numbers travel as decimal text written in the classic locale.
-template <class T>
-std::string decimal(T number) {
-    return (Msg() << number).str();
-}
-
 // Properties of the volume a DiskVolumeInfo carries; a value that arrived
 // without its volume reads as having none.
 const DiskService::PropertySeq& volume_properties(const DiskService::DiskVolumeInfo* info) {
@@ -79,8 +73,7 @@ void copy_diskgroup(const ovra_diskvolumeinfo_t* from, ovra_diskvolumeinfo_t* to
 void fill_from_changed_volume(const Operation& op, DiskService::DiskVolume* result,
                               const ovra_diskvolumeinfo_t* input, ovra_diskvolumeinfo_t* output) {
     output->object_ref = nullptr;
-    op.extracted(ovral_extract_diskvolume(result, output), "diskvolumeinfo",
-                 field_text(input->diskvolume.name).c_str());
+    op.extracted(ovral_extract_diskvolume(result, output), "diskvolumeinfo", input->diskvolume.name);
     copy_diskgroup(input, output);
 }
 
@@ -90,7 +83,7 @@ void fill_from_changed_volume(const Operation& op, DiskService::DiskVolume* resu
 void fill_from_looked_up_volume(const Operation& op, DiskService::DiskVolumeInfo* result,
                                 ovra_diskvolumeinfo_t* record, const char* looked_up_by) {
     std::memset(record, 0, sizeof(*record));
-    op.extracted(ovral_extract_diskvolumeinfo(result, record), "diskvolumeinfo", looked_up_by);
+    op.extracted(ovral_extract_diskvolumeinfo(result, record), "diskvolumeinfo", std::string(or_empty(looked_up_by)));
 
     const DiskService::PropertySeq& properties = volume_properties(result);
     PropertyValue group_name(properties, kDiskGroupNameProperty);
@@ -133,7 +126,8 @@ struct KeyedRequest {
 };
 
 // The audited changes of a key record (deletion, state change): the reason
-// rides on the volume, and audit rule B is read before the output step.
+// rides on the volume, and the audit number is read from the result before
+// the record is filled from it.
 template <class Call>
 int audited_volume_change(const Operation& op, const ovra_diskvolumeinfo_t* diskvolume, int dbmode,
                           ovra_diskvolumeinfo_t* diskvolumeinfo, const char* reason, const char* remote_op,
@@ -149,22 +143,20 @@ int audited_volume_change(const Operation& op, const ovra_diskvolumeinfo_t* disk
         if (int rc = op.nil_result(result.in(), remote_op, "DiskVolume")) return rc;
         CORBA::Long audit = ovralib::audit_number(result->properties());
         fill_from_changed_volume(op, result, diskvolume, diskvolumeinfo);
-        return ovralib::audit_rule_b(audit);
+        return ovralib::volume_audit_status(audit);
     });
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Lookups
 
-static const Operation kGetDiskVolumeInfoWorker("_get_diskvolumeinfo", kUnit);
+constexpr Operation kGetDiskVolumeInfoWorker("_get_diskvolumeinfo", kUnit);
 
 // Shared by the two key-record lookups and ovra_add_diskvolume. With hold
 // set the record keeps the answer; otherwise its slot is emptied. An older
 // object in the slot is not released.
-static int _get_diskvolumeinfo(const ovra_diskvolumeinfo_t* diskvolume, int dbmode,
-                               ovra_diskvolumeinfo_t* diskvolumeinfo, bool hold) {
+int _get_diskvolumeinfo(const ovra_diskvolumeinfo_t* diskvolume, int dbmode,
+                        ovra_diskvolumeinfo_t* diskvolumeinfo, bool hold) {
     const Operation& op = kGetDiskVolumeInfoWorker;
     if (int rc = op.check_args({not_null(diskvolume, "diskvolume"), not_null(diskvolumeinfo, "diskvolumeinfo")}))
         return rc;
@@ -179,26 +171,15 @@ static int _get_diskvolumeinfo(const ovra_diskvolumeinfo_t* diskvolume, int dbmo
             ovralib::store_in_slot(diskvolumeinfo->object_ref, result.in());
         else
             diskvolumeinfo->object_ref = nullptr;
-        op.extracted(ovral_extract_diskvolumeinfo(result, diskvolumeinfo), "diskvolumeinfo",
-                     field_text(diskvolume->diskvolume.name).c_str());
+        op.extracted(ovral_extract_diskvolumeinfo(result, diskvolumeinfo), "diskvolumeinfo", diskvolume->diskvolume.name);
         copy_diskgroup(diskvolume, diskvolumeinfo);
         return 0;
     });
 }
 
-extern "C" int ovra_get_diskvolumeinfoEX(const ovra_diskvolumeinfo_t* diskvolume, int dbmode,
-                                         ovra_diskvolumeinfo_t* diskvolumeinfo) {
-    return _get_diskvolumeinfo(diskvolume, dbmode, diskvolumeinfo, true);
-}
-
-extern "C" int ovra_get_diskvolumeinfo(const ovra_diskvolumeinfo_t* diskvolume, int dbmode,
-                                       ovra_diskvolumeinfo_t* diskvolumeinfo) {
-    return _get_diskvolumeinfo(diskvolume, dbmode, diskvolumeinfo, false);
-}
-
 // The media id lookups; `flags` is NULL for the plain one.
-static int get_diskvolumeinfo_by_mediaid(const Operation& op, const char* diskvolume_mediaid,
-                                         ovra_diskvolumeinfo_t* diskvolumeinfo, uint64_t* flags) {
+int get_diskvolumeinfo_by_mediaid(const Operation& op, const char* diskvolume_mediaid,
+                                  ovra_diskvolumeinfo_t* diskvolumeinfo, uint64_t* flags) {
     DiskService::DiskServiceMgr_var ovra;
     if (int rc = op.connect(ovra)) return rc;
     op.log(LOG_TRACE, Msg() << "diskvolume media ID = " << diskvolume_mediaid);
@@ -217,10 +198,229 @@ static int get_diskvolumeinfo_by_mediaid(const Operation& op, const char* diskvo
     return 0;
 }
 
-static const Operation kGetByMediaId("ovra_get_diskvolumeinfo_by_mediaid", kUnit);
+constexpr Operation kGetByMediaId("ovra_get_diskvolumeinfo_by_mediaid", kUnit);
+constexpr Operation kGetAndFlagsByMediaId("ovra_get_diskvolumeinfo_and_flags_by_mediaid", kUnit);
 
-extern "C" int ovra_get_diskvolumeinfo_by_mediaid(const char* diskvolume_mediaid,
-                                                  ovra_diskvolumeinfo_t* diskvolumeinfo) {
+int check_lookup_by_name_args(const Operation& op, const char* master_server,
+                              const ovra_storageserver_t* stserver, const char* diskvolumeid,
+                              const ovra_diskvolumeinfo_t* diskvolumeinfo) {
+    return op.check_args({not_null(master_server, "master_server"), not_null(stserver, "stserver"),
+                          not_null(diskvolumeid, "diskvolumeid"), not_null(diskvolumeinfo, "diskvolumeinfo")});
+}
+
+constexpr Operation kGetByName("ovra_get_diskvolumeinfo_by_name", kUnit);
+constexpr Operation kGetByVolumeId("ovra_get_diskvolumeinfo_by_volumeid", kUnit);
+constexpr Operation kGetList("ovra_get_diskvolumeinfo_list", kUnit);
+
+// ---------------------------------------------------------------------------
+// The held disk volume object
+
+constexpr Operation kLoad("ovra_diskvolume_load", kUnit);
+constexpr Operation kSetFlags("ovra_set_diskvolume_flags", kUnit);
+constexpr Operation kPayload("_ovra_diskvolume_payload", kUnit);
+
+// One numeric property of the held object's volume, as the 64 bits of a
+// signed number. A missing property answers OVRA_E_INVALID_ARGUMENT silently.
+int _ovra_diskvolume_payload(const ovra_diskvolumeinfo_t* diskvolumeinfo, const char* property,
+                             uint64_t* payload) {
+    const Operation& op = kPayload;
+    if (int rc = op.check_args({not_null(diskvolumeinfo, "diskvolumeinfo"), not_null(payload, "payload")}))
+        return rc;
+    return op.guarded([&]() -> int {
+        auto* held = op.held<DiskService::DiskVolumeInfo>(diskvolumeinfo->object_ref, "DiskVolumeInfo");
+        if (!held) return OVRA_E_INVALID_ARGUMENT;
+        PropertyValue value(volume_properties(held), property);
+        if (!value.present()) return OVRA_E_INVALID_ARGUMENT;
+        *payload = static_cast<uint64_t>(DiskServiceHelper::parseLongLong(value.text()));
+        return 0;
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Replication specifications of the held object
+
+enum ReplicationKind { kReplicationSource = 0, kReplicationTarget = 1 };
+
+const char* replication_property(int kind) {
+    switch (kind) {
+    case kReplicationSource: return kSourceSpecProperty;
+    case kReplicationTarget: return kTargetSpecProperty;
+    default: return nullptr;
+    }
+}
+
+constexpr Operation kGetRep("ovra_get_diskvolume_rep", kUnit);
+
+int ovra_get_diskvolume_rep(int kind, const ovra_diskvolumeinfo_t* diskvolumeinfo, int index,
+                            char* repname, int length) {
+    const Operation& op = kGetRep;
+    // A negative length would clear far past the caller's buffer; 0 fits
+    // nothing and so receives nothing.
+    if (int rc = op.check_args({not_null(diskvolumeinfo, "diskvolumeinfo"), not_null(repname, "repname"),
+                                not_negative(length, "length")}))
+        return rc;
+    return op.guarded([&]() -> int {
+        auto* held = op.held<DiskService::DiskVolumeInfo>(diskvolumeinfo->object_ref, "diskvolumeinfo");
+        if (!held) return OVRA_E_INVALID_ARGUMENT;
+        const char* wanted = replication_property(kind);
+        const DiskService::PropertySeq& properties = volume_properties(held);
+        int match = 0;
+        for (CORBA::ULong i = 0; wanted && i < properties.length(); ++i) {
+            const DiskService::Property* p = properties[i].in();
+            if (!p || !p->name() || !p->value() || std::strcmp(p->name(), wanted) != 0) continue;
+            if (match++ != index) continue;
+            std::memset(repname, 0, static_cast<size_t>(length));
+            L_strlcpy(repname, p->value(), static_cast<size_t>(length));
+            return 0;
+        }
+        return OVRA_E_REPLICATION_SPEC_NOT_FOUND;
+    });
+}
+
+constexpr Operation kSetRep("ovra_set_diskvolume_rep", kUnit);
+
+// Appends one replication source or target and counts it in the shared counter.
+int ovra_set_diskvolume_rep(int kind, ovra_diskvolumeinfo_t* diskvolumeinfo, const char* repname) {
+    const Operation& op = kSetRep;
+    if (int rc = op.check_args({not_null(diskvolumeinfo, "diskvolumeinfo"), not_null(repname, "repname")}))
+        return rc;
+    return op.guarded([&]() -> int {
+        auto* held = op.held<DiskService::DiskVolumeInfo>(diskvolumeinfo->object_ref, "diskvolumeinfo");
+        if (!held) return OVRA_E_INVALID_ARGUMENT;
+        const char* name = replication_property(kind);
+        if (!name) return OVRA_E_INVALID_ARGUMENT;
+        DiskService::DiskVolume* volume = held->volume();
+        if (!volume) {
+            op.log(LOG_ERROR, "DiskVolumeInfo object carries no DiskVolume");
+            return OVRA_E_INVALID_ARGUMENT;
+        }
+        DiskService::PropertySeq& properties = volume->properties();
+        DiskServiceHelper::addProperty(properties, name, repname);
+        PropertyValue count(properties, kSpecCountProperty);
+        if (!count.present()) {
+            op.log(LOG_TRACE, "add new OVRA_iPROP_REPL_SOURCE_AND_TARGET_SPEC_COUNT");
+            DiskServiceHelper::addProperty(properties, kSpecCountProperty, "1");
+        } else {
+            int updated = DiskServiceHelper::parseInt(count.text()) + 1;
+            op.log(LOG_TRACE, Msg() << "update existing OVRA_iPROP_REPL_SOURCE_AND_TARGET_SPEC_COUNT to" << updated);
+            DiskServiceHelper::updateProperty(properties, kSpecCountProperty, decimal(updated).c_str(), true);
+        }
+        return 0;
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Creation and deletion
+
+// The end both creations share: the mode, an empty disk list (the disk
+// records are never sent), the reason on the group, the call and the
+// output step. No audit result is read.
+int create_volume(const Operation& op, DiskService::DiskServiceMgr_ptr ovra, DiskService::DiskVolume* volume,
+                  DiskService::DiskGroup* group, int dbmode, const char* reason,
+                  const ovra_diskvolumeinfo_t* input, ovra_diskvolumeinfo_t* output) {
+    CORBA::Long mode;
+    if (int rc = op.db_mode(dbmode, mode)) return rc;
+    DiskService::DiskSeq no_disks;
+    ovralib::add_audit_reason(group->properties(), reason);
+    op.trace_call("createDiskVolume");
+    DiskService::DiskVolume_var result = ovra->createDiskVolume(volume, group, no_disks, mode);
+    if (int rc = op.nil_result(result.in(), "createDiskVolume", "DiskVolume")) return rc;
+    fill_from_changed_volume(op, result, input, output);
+    return 0;
+}
+
+constexpr Operation kCreateFromInfo("ovra_create_diskvolume_from_diskvolumeinfo", kUnit);
+constexpr Operation kCreate("ovra_create_diskvolume", kUnit);
+constexpr Operation kAdd("ovra_add_diskvolume", kUnit);
+constexpr Operation kDelete("ovra_delete_diskvolume", kUnit);
+
+// ---------------------------------------------------------------------------
+// Update with an update mask
+
+constexpr Operation kUpdate("ovra_update_diskvolume", kUnit);
+
+// ---------------------------------------------------------------------------
+// State changes
+
+constexpr Operation kRealState("_ovra_update_real_diskvolume_state", kUnit);
+
+// `state` is already the service's number.
+int _ovra_update_real_diskvolume_state(const ovra_diskvolumeinfo_t* diskvolume, int state, int dbmode,
+                                       ovra_diskvolumeinfo_t* diskvolumeinfo, const char* reason) {
+    return audited_volume_change(kRealState, diskvolume, dbmode, diskvolumeinfo, reason, "updateDiskVolumeState",
+                                 [state](KeyedRequest& r) {
+                                     return r.ovra->updateDiskVolumeState(r.volume, r.group, r.mode, state);
+                                 });
+}
+
+constexpr Operation kResetSpace("_ovra_reset_committed_precommitted_space", kUnit);
+
+int _ovra_reset_committed_precommitted_space(const ovra_diskvolumeinfo_t* diskvolume, int dbmode,
+                                             ovra_diskvolumeinfo_t* diskvolumeinfo) {
+    const Operation& op = kResetSpace;
+    if (int rc = op.check_args({not_null(diskvolume, "diskvolume"), not_null(diskvolumeinfo, "diskvolumeinfo")}))
+        return rc;
+    return op.guarded([&]() -> int {
+        KeyedRequest request;
+        if (int rc = request.start(op, diskvolume, dbmode)) return rc;
+        const std::string zero = decimal(static_cast<int64_t>(0));
+        DiskServiceHelper::addProperty(request.volume->properties(), "OVRA::committedSpace", zero.c_str());
+        DiskServiceHelper::addProperty(request.volume->properties(), "OVRA::preCommittedSpace", zero.c_str());
+        op.trace_call("updateDiskVolume");
+        DiskService::DiskVolume_var result =
+            request.ovra->updateDiskVolume(request.volume, request.group, request.mode);
+        if (int rc = op.nil_result(result.in(), "updateDiskVolume", "DiskVolume")) return rc;
+        // The group key stays as the record had it.
+        diskvolumeinfo->object_ref = nullptr;
+        op.extracted(ovral_extract_diskvolume(result, diskvolumeinfo), "diskvolumeinfo", diskvolume->diskvolume.name);
+        return 0;
+    });
+}
+
+// The caller's state 1 or 2 in the service's numbering; 0 for any other.
+int service_state(const Operation& op, int state, int for_one, int for_two) {
+    if (state == 1) return for_one;
+    if (state == 2) return for_two;
+    op.log(LOG_ERROR, Msg() << "Failed to convert State (error=" << OVRA_E_INVALID_ARGUMENT << ")");
+    return 0;
+}
+
+constexpr Operation kUpdateState("ovra_update_diskvolume_state", kUnit);
+constexpr Operation kUpdateInternalState("ovra_update_diskvolume_internal_state", kUnit);
+
+// ---------------------------------------------------------------------------
+// Mount points
+
+constexpr Operation kMountPoints("ovra_get_diskgroup_mountpoints", kUnit);
+constexpr Operation kMountPointDvName("ovra_mountpoint_dvname", kUnit);
+constexpr Operation kMountPointFlags("ovra_mountpoint_flags", kUnit);
+
+// ---------------------------------------------------------------------------
+// Server types and global attributes
+
+constexpr Operation kStorageServerType("ovra_get_storageserver_type", kUnit);
+constexpr Operation kDiskSubtype("ovra_get_disk_subtype", kUnit);
+constexpr Operation kGlobalAttribute("ovra_set_global_attribute", kUnit);
+
+}  // namespace
+
+extern "C" {
+
+// ---------------------------------------------------------------------------
+// Lookups
+
+int ovra_get_diskvolumeinfoEX(const ovra_diskvolumeinfo_t* diskvolume, int dbmode,
+                              ovra_diskvolumeinfo_t* diskvolumeinfo) {
+    return _get_diskvolumeinfo(diskvolume, dbmode, diskvolumeinfo, true);
+}
+
+int ovra_get_diskvolumeinfo(const ovra_diskvolumeinfo_t* diskvolume, int dbmode,
+                            ovra_diskvolumeinfo_t* diskvolumeinfo) {
+    return _get_diskvolumeinfo(diskvolume, dbmode, diskvolumeinfo, false);
+}
+
+int ovra_get_diskvolumeinfo_by_mediaid(const char* diskvolume_mediaid,
+                                       ovra_diskvolumeinfo_t* diskvolumeinfo) {
     const Operation& op = kGetByMediaId;
     if (int rc = op.check_args({not_null(diskvolume_mediaid, "diskvolume_mediaid"),
                                 not_null(diskvolumeinfo, "diskvolumeinfo")}))
@@ -229,11 +429,9 @@ extern "C" int ovra_get_diskvolumeinfo_by_mediaid(const char* diskvolume_mediaid
         [&]() -> int { return get_diskvolumeinfo_by_mediaid(op, diskvolume_mediaid, diskvolumeinfo, nullptr); });
 }
 
-static const Operation kGetAndFlagsByMediaId("ovra_get_diskvolumeinfo_and_flags_by_mediaid", kUnit);
-
-extern "C" int ovra_get_diskvolumeinfo_and_flags_by_mediaid(const char* diskvolume_mediaid,
-                                                            ovra_diskvolumeinfo_t* diskvolumeinfo,
-                                                            uint64_t* flags) {
+int ovra_get_diskvolumeinfo_and_flags_by_mediaid(const char* diskvolume_mediaid,
+                                                 ovra_diskvolumeinfo_t* diskvolumeinfo,
+                                                 uint64_t* flags) {
     const Operation& op = kGetAndFlagsByMediaId;
     // flags is checked too: the answer is written through it.
     if (int rc = op.check_args({not_null(diskvolume_mediaid, "diskvolume_mediaid"),
@@ -243,17 +441,8 @@ extern "C" int ovra_get_diskvolumeinfo_and_flags_by_mediaid(const char* diskvolu
         [&]() -> int { return get_diskvolumeinfo_by_mediaid(op, diskvolume_mediaid, diskvolumeinfo, flags); });
 }
 
-static int check_lookup_by_name_args(const Operation& op, const char* master_server,
-                                     const ovra_storageserver_t* stserver, const char* diskvolumeid,
-                                     const ovra_diskvolumeinfo_t* diskvolumeinfo) {
-    return op.check_args({not_null(master_server, "master_server"), not_null(stserver, "stserver"),
-                          not_null(diskvolumeid, "diskvolumeid"), not_null(diskvolumeinfo, "diskvolumeinfo")});
-}
-
-static const Operation kGetByName("ovra_get_diskvolumeinfo_by_name", kUnit);
-
-extern "C" int ovra_get_diskvolumeinfo_by_name(const char* master_server, const ovra_storageserver_t* stserver,
-                                               const char* diskvolumeid, ovra_diskvolumeinfo_t* diskvolumeinfo) {
+int ovra_get_diskvolumeinfo_by_name(const char* master_server, const ovra_storageserver_t* stserver,
+                                    const char* diskvolumeid, ovra_diskvolumeinfo_t* diskvolumeinfo) {
     const Operation& op = kGetByName;
     if (int rc = check_lookup_by_name_args(op, master_server, stserver, diskvolumeid, diskvolumeinfo)) return rc;
     return op.guarded([&]() -> int {
@@ -278,10 +467,8 @@ extern "C" int ovra_get_diskvolumeinfo_by_name(const char* master_server, const 
     });
 }
 
-static const Operation kGetByVolumeId("ovra_get_diskvolumeinfo_by_volumeid", kUnit);
-
-extern "C" int ovra_get_diskvolumeinfo_by_volumeid(const char* master_server, const ovra_storageserver_t* stserver,
-                                                   const char* diskvolumeid, ovra_diskvolumeinfo_t* diskvolumeinfo) {
+int ovra_get_diskvolumeinfo_by_volumeid(const char* master_server, const ovra_storageserver_t* stserver,
+                                        const char* diskvolumeid, ovra_diskvolumeinfo_t* diskvolumeinfo) {
     const Operation& op = kGetByVolumeId;
     if (int rc = check_lookup_by_name_args(op, master_server, stserver, diskvolumeid, diskvolumeinfo)) return rc;
     return op.guarded([&]() -> int {
@@ -302,12 +489,10 @@ extern "C" int ovra_get_diskvolumeinfo_by_volumeid(const char* master_server, co
     });
 }
 
-static const Operation kGetList("ovra_get_diskvolumeinfo_list", kUnit);
-
-extern "C" int ovra_get_diskvolumeinfo_list(const ovra_storageserver_t* stservers, int num_stservers,
-                                            const ovra_diskgroup_t* diskgroup, int dbmode,
-                                            ovra_diskvolumeinfo_t* diskvolumes, int num_alloc_diskvolumes,
-                                            int* num_avail_diskvolumes) {
+int ovra_get_diskvolumeinfo_list(const ovra_storageserver_t* stservers, int num_stservers,
+                                 const ovra_diskgroup_t* diskgroup, int dbmode,
+                                 ovra_diskvolumeinfo_t* diskvolumes, int num_alloc_diskvolumes,
+                                 int* num_avail_diskvolumes) {
     const Operation& op = kGetList;
     if (int rc = op.check_args({not_null(stservers, "stservers"), not_negative(num_stservers, "num_stservers"),
                                 not_null(diskgroup, "diskgroup"), not_null(diskvolumes, "diskvolumes"),
@@ -340,17 +525,14 @@ extern "C" int ovra_get_diskvolumeinfo_list(const ovra_storageserver_t* stserver
 // ---------------------------------------------------------------------------
 // The held disk volume object
 
-static const Operation kLoad("ovra_diskvolume_load", kUnit);
-
-extern "C" int ovra_diskvolume_load(ovra_diskvolumeinfo_t* diskvolumeinfo, int fill_record) {
+int ovra_diskvolume_load(ovra_diskvolumeinfo_t* diskvolumeinfo, int fill_record) {
     const Operation& op = kLoad;
     if (int rc = op.check_args({not_null(diskvolumeinfo, "diskvolumeinfo")})) return rc;
     return op.guarded([&]() -> int {
-        if (DiskService::DiskVolumeInfo* older = held_diskvolumeinfo(diskvolumeinfo)) {
-            op.log(LOG_TRACE, "Found older DiskVolumeInfo object reference, remomving it");
-            older->_remove_ref();
-            diskvolumeinfo->object_ref = nullptr;
-        }
+        // The older object goes before anything is sent: a failure from here
+        // on leaves the record holding nothing.
+        if (diskvolumeinfo->object_ref) op.log(LOG_TRACE, "Found older DiskVolumeInfo object reference, remomving it");
+        ovralib::release_slot<DiskService::DiskVolumeInfo>(diskvolumeinfo->object_ref);
         const ovra_diskgroup_t& key = diskvolumeinfo->diskgroup;
         DiskService::DiskGroup_var group = DiskService::makeDiskGroup(field_text(key.name).c_str());
         group->properties().length(0);
@@ -366,16 +548,13 @@ extern "C" int ovra_diskvolume_load(ovra_diskvolumeinfo_t* diskvolumeinfo, int f
         if (int rc = op.nil_result(result.in(), "getDiskVolumeInfo", "DiskVolumeInfo")) return rc;
         ovralib::store_in_slot(diskvolumeinfo->object_ref, result.in());
         if (fill_record)
-            op.extracted(ovral_extract_diskvolumeinfo(result, diskvolumeinfo), "diskvolumeinfo",
-                         field_text(diskvolumeinfo->diskvolume.name).c_str());
+            op.extracted(ovral_extract_diskvolumeinfo(result, diskvolumeinfo), "diskvolumeinfo", diskvolumeinfo->diskvolume.name);
         return 0;
     });
 }
 
-static const Operation kSetFlags("ovra_set_diskvolume_flags", kUnit);
-
 // Nothing is sent: the flags ride on the held object to a later call.
-extern "C" int ovra_set_diskvolume_flags(ovra_diskvolumeinfo_t* diskvolumeinfo, int64_t flags) {
+int ovra_set_diskvolume_flags(ovra_diskvolumeinfo_t* diskvolumeinfo, int64_t flags) {
     const Operation& op = kSetFlags;
     if (int rc = op.check_args({not_null(diskvolumeinfo, "diskvolumeinfo")})) return rc;
     return op.guarded([&]() -> int {
@@ -396,159 +575,56 @@ extern "C" int ovra_set_diskvolume_flags(ovra_diskvolumeinfo_t* diskvolumeinfo, 
     });
 }
 
-static const Operation kPayload("_ovra_diskvolume_payload", kUnit);
-
-// One numeric property of the held object's volume, as the 64 bits of a
-// signed number. A missing property answers OVRA_E_INVALID_ARGUMENT silently.
-static int _ovra_diskvolume_payload(const ovra_diskvolumeinfo_t* diskvolumeinfo, const char* property,
-                                    uint64_t* payload) {
-    const Operation& op = kPayload;
-    if (int rc = op.check_args({not_null(diskvolumeinfo, "diskvolumeinfo"), not_null(payload, "payload")}))
-        return rc;
-    return op.guarded([&]() -> int {
-        auto* held = op.held<DiskService::DiskVolumeInfo>(diskvolumeinfo->object_ref, "DiskVolumeInfo");
-        if (!held) return OVRA_E_INVALID_ARGUMENT;
-        PropertyValue value(volume_properties(held), property);
-        if (!value.present()) return OVRA_E_INVALID_ARGUMENT;
-        *payload = static_cast<uint64_t>(DiskServiceHelper::parseLongLong(value.text()));
-        return 0;
-    });
-}
-
-extern "C" int ovra_diskvolume_flags(const ovra_diskvolumeinfo_t* diskvolumeinfo, uint64_t* payload) {
+int ovra_diskvolume_flags(const ovra_diskvolumeinfo_t* diskvolumeinfo, uint64_t* payload) {
     return _ovra_diskvolume_payload(diskvolumeinfo, kFlagsProperty, payload);
 }
-extern "C" int ovra_diskvolume_physcapacity(const ovra_diskvolumeinfo_t* diskvolumeinfo, uint64_t* payload) {
+
+int ovra_diskvolume_physcapacity(const ovra_diskvolumeinfo_t* diskvolumeinfo, uint64_t* payload) {
     return _ovra_diskvolume_payload(diskvolumeinfo, "OVRA::totalPhysicalCapacity", payload);
 }
-extern "C" int ovra_diskvolume_freephys(const ovra_diskvolumeinfo_t* diskvolumeinfo, uint64_t* payload) {
+
+int ovra_diskvolume_freephys(const ovra_diskvolumeinfo_t* diskvolumeinfo, uint64_t* payload) {
     return _ovra_diskvolume_payload(diskvolumeinfo, "OVRA::freePhysicalSpace", payload);
 }
-extern "C" int ovra_diskvolume_num_active_read_streams(const ovra_diskvolumeinfo_t* diskvolumeinfo,
-                                                       uint64_t* payload) {
+
+int ovra_diskvolume_num_active_read_streams(const ovra_diskvolumeinfo_t* diskvolumeinfo,
+                                            uint64_t* payload) {
     return _ovra_diskvolume_payload(diskvolumeinfo, "OVRA::activeReadStreams", payload);
 }
-extern "C" int ovra_diskvolume_num_active_write_streams(const ovra_diskvolumeinfo_t* diskvolumeinfo,
-                                                        uint64_t* payload) {
+
+int ovra_diskvolume_num_active_write_streams(const ovra_diskvolumeinfo_t* diskvolumeinfo,
+                                             uint64_t* payload) {
     return _ovra_diskvolume_payload(diskvolumeinfo, "OVRA::activeWriteStreams", payload);
 }
 
 // ---------------------------------------------------------------------------
 // Replication specifications of the held object
 
-namespace {
-enum ReplicationKind { kReplicationSource = 0, kReplicationTarget = 1 };
-
-const char* replication_property(int kind) {
-    switch (kind) {
-    case kReplicationSource: return kSourceSpecProperty;
-    case kReplicationTarget: return kTargetSpecProperty;
-    default: return nullptr;
-    }
-}
-}  // namespace
-
-static const Operation kGetRep("ovra_get_diskvolume_rep", kUnit);
-
-static int ovra_get_diskvolume_rep(int kind, const ovra_diskvolumeinfo_t* diskvolumeinfo, int index,
-                                   char* repname, int length) {
-    const Operation& op = kGetRep;
-    // A negative length would clear far past the caller's buffer; 0 fits
-    // nothing and so receives nothing.
-    if (int rc = op.check_args({not_null(diskvolumeinfo, "diskvolumeinfo"), not_null(repname, "repname"),
-                                not_negative(length, "length")}))
-        return rc;
-    return op.guarded([&]() -> int {
-        auto* held = op.held<DiskService::DiskVolumeInfo>(diskvolumeinfo->object_ref, "diskvolumeinfo");
-        if (!held) return OVRA_E_INVALID_ARGUMENT;
-        const char* wanted = replication_property(kind);
-        const DiskService::PropertySeq& properties = volume_properties(held);
-        int match = 0;
-        for (CORBA::ULong i = 0; wanted && i < properties.length(); ++i) {
-            const DiskService::Property* p = properties[i].in();
-            if (!p || !p->name() || !p->value() || std::strcmp(p->name(), wanted) != 0) continue;
-            if (match++ != index) continue;
-            std::memset(repname, 0, static_cast<size_t>(length));
-            L_strlcpy(repname, p->value(), static_cast<size_t>(length));
-            return 0;
-        }
-        return OVRA_E_REPLICATION_SPEC_NOT_FOUND;
-    });
-}
-
-static const Operation kSetRep("ovra_set_diskvolume_rep", kUnit);
-
-// Appends one replication source or target and counts it in the shared counter.
-static int ovra_set_diskvolume_rep(int kind, ovra_diskvolumeinfo_t* diskvolumeinfo, const char* repname) {
-    const Operation& op = kSetRep;
-    if (int rc = op.check_args({not_null(diskvolumeinfo, "diskvolumeinfo"), not_null(repname, "repname")}))
-        return rc;
-    return op.guarded([&]() -> int {
-        auto* held = op.held<DiskService::DiskVolumeInfo>(diskvolumeinfo->object_ref, "diskvolumeinfo");
-        if (!held) return OVRA_E_INVALID_ARGUMENT;
-        const char* name = replication_property(kind);
-        if (!name) return OVRA_E_INVALID_ARGUMENT;
-        DiskService::DiskVolume* volume = held->volume();
-        if (!volume) {
-            op.log(LOG_ERROR, "DiskVolumeInfo object carries no DiskVolume");
-            return OVRA_E_INVALID_ARGUMENT;
-        }
-        DiskService::PropertySeq& properties = volume->properties();
-        DiskServiceHelper::addProperty(properties, name, repname);
-        PropertyValue count(properties, kSpecCountProperty);
-        if (!count.present()) {
-            op.log(LOG_TRACE, "add new OVRA_iPROP_REPL_SOURCE_AND_TARGET_SPEC_COUNT");
-            DiskServiceHelper::addProperty(properties, kSpecCountProperty, "1");
-        } else {
-            int updated = DiskServiceHelper::parseInt(count.text()) + 1;
-            op.log(LOG_TRACE, Msg() << "update existing OVRA_iPROP_REPL_SOURCE_AND_TARGET_SPEC_COUNT to" << updated);
-            DiskServiceHelper::updateProperty(properties, kSpecCountProperty, decimal(updated).c_str(), true);
-        }
-        return 0;
-    });
-}
-
-extern "C" int ovra_get_diskvolume_repsource(const ovra_diskvolumeinfo_t* diskvolumeinfo, int index,
-                                             char* repname, int length) {
+int ovra_get_diskvolume_repsource(const ovra_diskvolumeinfo_t* diskvolumeinfo, int index,
+                                  char* repname, int length) {
     return ovra_get_diskvolume_rep(kReplicationSource, diskvolumeinfo, index, repname, length);
 }
-extern "C" int ovra_get_diskvolume_reptarget(const ovra_diskvolumeinfo_t* diskvolumeinfo, int index,
-                                             char* repname, int length) {
+
+int ovra_get_diskvolume_reptarget(const ovra_diskvolumeinfo_t* diskvolumeinfo, int index,
+                                  char* repname, int length) {
     return ovra_get_diskvolume_rep(kReplicationTarget, diskvolumeinfo, index, repname, length);
 }
-extern "C" int ovra_set_diskvolume_repsource(ovra_diskvolumeinfo_t* diskvolumeinfo, const char* repname) {
+
+int ovra_set_diskvolume_repsource(ovra_diskvolumeinfo_t* diskvolumeinfo, const char* repname) {
     return ovra_set_diskvolume_rep(kReplicationSource, diskvolumeinfo, repname);
 }
-extern "C" int ovra_set_diskvolume_reptarget(ovra_diskvolumeinfo_t* diskvolumeinfo, const char* repname) {
+
+int ovra_set_diskvolume_reptarget(ovra_diskvolumeinfo_t* diskvolumeinfo, const char* repname) {
     return ovra_set_diskvolume_rep(kReplicationTarget, diskvolumeinfo, repname);
 }
 
 // ---------------------------------------------------------------------------
 // Creation and deletion
 
-// The end both creations share: the mode, an empty disk list (the disk
-// records are never sent), the reason on the group, the call and the
-// output step. No audit result is read.
-static int create_volume(const Operation& op, DiskService::DiskServiceMgr_ptr ovra, DiskService::DiskVolume* volume,
-                         DiskService::DiskGroup* group, int dbmode, const char* reason,
-                         const ovra_diskvolumeinfo_t* input, ovra_diskvolumeinfo_t* output) {
-    CORBA::Long mode;
-    if (int rc = op.db_mode(dbmode, mode)) return rc;
-    DiskService::DiskSeq no_disks;
-    ovralib::add_audit_reason(group->properties(), reason);
-    op.trace_call("createDiskVolume");
-    DiskService::DiskVolume_var result = ovra->createDiskVolume(volume, group, no_disks, mode);
-    if (int rc = op.nil_result(result.in(), "createDiskVolume", "DiskVolume")) return rc;
-    fill_from_changed_volume(op, result, input, output);
-    return 0;
-}
-
-static const Operation kCreateFromInfo("ovra_create_diskvolume_from_diskvolumeinfo", kUnit);
-
-extern "C" int ovra_create_diskvolume_from_diskvolumeinfo(const ovra_diskvolumeinfo_t* diskvolumeinfo_in,
-                                                          const ovra_disk_t* disks, int num_disks, int dbmode,
-                                                          ovra_diskvolumeinfo_t* diskvolumeinfo,
-                                                          const char* reason) {
+int ovra_create_diskvolume_from_diskvolumeinfo(const ovra_diskvolumeinfo_t* diskvolumeinfo_in,
+                                               const ovra_disk_t* disks, int num_disks, int dbmode,
+                                               ovra_diskvolumeinfo_t* diskvolumeinfo,
+                                               const char* reason) {
     const Operation& op = kCreateFromInfo;
     if (int rc = op.check_args({not_null(diskvolumeinfo_in, "diskvolumeinfo_in"), not_null(disks, "disks"),
                                 not_negative(num_disks, "num_disks"), not_null(diskvolumeinfo, "diskvolumeinfo")}))
@@ -564,10 +640,8 @@ extern "C" int ovra_create_diskvolume_from_diskvolumeinfo(const ovra_diskvolumei
     });
 }
 
-static const Operation kCreate("ovra_create_diskvolume", kUnit);
-
-extern "C" int ovra_create_diskvolume(const ovra_diskvolumeinfo_t* diskvolume, const ovra_disk_t* disks,
-                                      int num_disks, int dbmode, ovra_diskvolumeinfo_t* diskvolumeinfo) {
+int ovra_create_diskvolume(const ovra_diskvolumeinfo_t* diskvolume, const ovra_disk_t* disks,
+                           int num_disks, int dbmode, ovra_diskvolumeinfo_t* diskvolumeinfo) {
     const Operation& op = kCreate;
     if (int rc = op.check_args({not_null(diskvolume, "diskvolume"), not_null(disks, "disks"),
                                 not_negative(num_disks, "num_disks"), not_null(diskvolumeinfo, "diskvolumeinfo")}))
@@ -591,11 +665,9 @@ extern "C" int ovra_create_diskvolume(const ovra_diskvolumeinfo_t* diskvolume, c
     });
 }
 
-static const Operation kAdd("ovra_add_diskvolume", kUnit);
-
 // Looks the volume up (mode 0) and creates it from what came back (mode 1).
-extern "C" int ovra_add_diskvolume(const ovra_diskvolumeinfo_t* diskvolume, const ovra_disk_t* disks,
-                                   int num_disks, ovra_diskvolumeinfo_t* diskvolumeinfo_out) {
+int ovra_add_diskvolume(const ovra_diskvolumeinfo_t* diskvolume, const ovra_disk_t* disks,
+                        int num_disks, ovra_diskvolumeinfo_t* diskvolumeinfo_out) {
     const Operation& op = kAdd;
     if (int rc = op.check_args({not_null(diskvolume, "diskvolume"), not_null(disks, "disks"),
                                 not_negative(num_disks, "num_disks"),
@@ -606,7 +678,7 @@ extern "C" int ovra_add_diskvolume(const ovra_diskvolumeinfo_t* diskvolume, cons
     // The lookup's object lives only for this call.
     struct ReleaseHeld {
         ovra_diskvolumeinfo_t& record;
-        ~ReleaseHeld() { CORBA::remove_ref(held_diskvolumeinfo(&record)); }
+        ~ReleaseHeld() { ovralib::release_slot<DiskService::DiskVolumeInfo>(record.object_ref); }
     } release{looked_up};
     return op.guarded([&]() -> int {
         if (int rc = _get_diskvolumeinfo(diskvolume, 0, &looked_up, true)) {
@@ -622,10 +694,8 @@ extern "C" int ovra_add_diskvolume(const ovra_diskvolumeinfo_t* diskvolume, cons
     });
 }
 
-static const Operation kDelete("ovra_delete_diskvolume", kUnit);
-
-extern "C" int ovra_delete_diskvolume(const ovra_diskvolumeinfo_t* diskvolume, int dbmode,
-                                      ovra_diskvolumeinfo_t* diskvolumeinfo, const char* reason) {
+int ovra_delete_diskvolume(const ovra_diskvolumeinfo_t* diskvolume, int dbmode,
+                           ovra_diskvolumeinfo_t* diskvolumeinfo, const char* reason) {
     return audited_volume_change(kDelete, diskvolume, dbmode, diskvolumeinfo, reason, "deleteDiskVolume",
                                  [](KeyedRequest& r) {
                                      return r.ovra->deleteDiskVolume(r.volume, r.group, r.mode);
@@ -635,11 +705,9 @@ extern "C" int ovra_delete_diskvolume(const ovra_diskvolumeinfo_t* diskvolume, i
 // ---------------------------------------------------------------------------
 // Update with an update mask
 
-static const Operation kUpdate("ovra_update_diskvolume", kUnit);
-
-extern "C" int ovra_update_diskvolume(const ovra_diskvolumeinfo_t* diskvolumeinfo_in,
-                                      const unsigned char* update_mask, int dbmode,
-                                      ovra_diskvolumeinfo_t* diskvolumeinfo_out) {
+int ovra_update_diskvolume(const ovra_diskvolumeinfo_t* diskvolumeinfo_in,
+                           const unsigned char* update_mask, int dbmode,
+                           ovra_diskvolumeinfo_t* diskvolumeinfo_out) {
     const Operation& op = kUpdate;
     if (int rc = op.check_args({not_null(diskvolumeinfo_in, "diskvolumeinfo_in"), not_null(update_mask, "update_mask"),
                                 not_null(diskvolumeinfo_out, "diskvolumeinfo_out")}))
@@ -682,54 +750,8 @@ extern "C" int ovra_update_diskvolume(const ovra_diskvolumeinfo_t* diskvolumeinf
 // ---------------------------------------------------------------------------
 // State changes
 
-static const Operation kRealState("_ovra_update_real_diskvolume_state", kUnit);
-
-// `state` is already the service's number.
-static int _ovra_update_real_diskvolume_state(const ovra_diskvolumeinfo_t* diskvolume, int state, int dbmode,
-                                              ovra_diskvolumeinfo_t* diskvolumeinfo, const char* reason) {
-    return audited_volume_change(kRealState, diskvolume, dbmode, diskvolumeinfo, reason, "updateDiskVolumeState",
-                                 [state](KeyedRequest& r) {
-                                     return r.ovra->updateDiskVolumeState(r.volume, r.group, r.mode, state);
-                                 });
-}
-
-static const Operation kResetSpace("_ovra_reset_committed_precommitted_space", kUnit);
-
-static int _ovra_reset_committed_precommitted_space(const ovra_diskvolumeinfo_t* diskvolume, int dbmode,
-                                                    ovra_diskvolumeinfo_t* diskvolumeinfo) {
-    const Operation& op = kResetSpace;
-    if (int rc = op.check_args({not_null(diskvolume, "diskvolume"), not_null(diskvolumeinfo, "diskvolumeinfo")}))
-        return rc;
-    return op.guarded([&]() -> int {
-        KeyedRequest request;
-        if (int rc = request.start(op, diskvolume, dbmode)) return rc;
-        const std::string zero = decimal(static_cast<int64_t>(0));
-        DiskServiceHelper::addProperty(request.volume->properties(), "OVRA::committedSpace", zero.c_str());
-        DiskServiceHelper::addProperty(request.volume->properties(), "OVRA::preCommittedSpace", zero.c_str());
-        op.trace_call("updateDiskVolume");
-        DiskService::DiskVolume_var result =
-            request.ovra->updateDiskVolume(request.volume, request.group, request.mode);
-        if (int rc = op.nil_result(result.in(), "updateDiskVolume", "DiskVolume")) return rc;
-        // The group key stays as the record had it.
-        diskvolumeinfo->object_ref = nullptr;
-        op.extracted(ovral_extract_diskvolume(result, diskvolumeinfo), "diskvolumeinfo",
-                     field_text(diskvolume->diskvolume.name).c_str());
-        return 0;
-    });
-}
-
-// The caller's state 1 or 2 in the service's numbering; 0 for any other.
-static int service_state(const Operation& op, int state, int for_one, int for_two) {
-    if (state == 1) return for_one;
-    if (state == 2) return for_two;
-    op.log(LOG_ERROR, Msg() << "Failed to convert State (error=" << OVRA_E_INVALID_ARGUMENT << ")");
-    return 0;
-}
-
-static const Operation kUpdateState("ovra_update_diskvolume_state", kUnit);
-
-extern "C" int ovra_update_diskvolume_state(const ovra_diskvolumeinfo_t* diskvolume, int state, int dbmode,
-                                            ovra_diskvolumeinfo_t* diskvolumeinfo, const char* reason) {
+int ovra_update_diskvolume_state(const ovra_diskvolumeinfo_t* diskvolume, int state, int dbmode,
+                                 ovra_diskvolumeinfo_t* diskvolumeinfo, const char* reason) {
     const Operation& op = kUpdateState;
     return op.guarded([&]() -> int {
         int sent = service_state(op, state, 2, 3);
@@ -738,12 +760,10 @@ extern "C" int ovra_update_diskvolume_state(const ovra_diskvolumeinfo_t* diskvol
     });
 }
 
-static const Operation kUpdateInternalState("ovra_update_diskvolume_internal_state", kUnit);
-
 // The committed and pre-committed space are zeroed before the state moves.
-extern "C" int ovra_update_diskvolume_internal_state(const ovra_diskvolumeinfo_t* diskvolume, int internal_state,
-                                                     int dbmode, ovra_diskvolumeinfo_t* diskvolumeinfo,
-                                                     const char* reason) {
+int ovra_update_diskvolume_internal_state(const ovra_diskvolumeinfo_t* diskvolume, int internal_state,
+                                          int dbmode, ovra_diskvolumeinfo_t* diskvolumeinfo,
+                                          const char* reason) {
     const Operation& op = kUpdateInternalState;
     return op.guarded([&]() -> int {
         int sent = service_state(op, internal_state, 4, 5);
@@ -756,10 +776,8 @@ extern "C" int ovra_update_diskvolume_internal_state(const ovra_diskvolumeinfo_t
 // ---------------------------------------------------------------------------
 // Mount points
 
-static const Operation kMountPoints("ovra_get_diskgroup_mountpoints", kUnit);
-
-extern "C" int ovra_get_diskgroup_mountpoints(const ovra_diskgroupinfo_t* diskgroupinfo, ovra_mountpoint_t* mountpoints,
-                                              int num_alloc_mps, int* num_avail_mps) {
+int ovra_get_diskgroup_mountpoints(const ovra_diskgroupinfo_t* diskgroupinfo, ovra_mountpoint_t* mountpoints,
+                                   int num_alloc_mps, int* num_avail_mps) {
     const Operation& op = kMountPoints;
     if (int rc = op.check_args({not_null(diskgroupinfo, "diskgroupinfo"), not_null(mountpoints, "mountpoints"),
                                 not_negative(num_alloc_mps, "num_alloc_mps"), not_null(num_avail_mps, "num_avail_mps")}))
@@ -792,7 +810,7 @@ extern "C" int ovra_get_diskgroup_mountpoints(const ovra_diskgroupinfo_t* diskgr
                         L_strlcpy(entry->machine_name, p->value(), sizeof(entry->machine_name));
                         op.log(LOG_TRACE, Msg() << "mountpoint.machine_name = " << p->value());
                     } else if (std::strcmp(p->name(), "OVRA::state") == 0) {
-                        entry->state = std::atoi(p->value());
+                        entry->state = DiskServiceHelper::parseIntClamped(p->value());
                         op.log(LOG_TRACE, Msg() << "mountpoint.state = " << p->value());
                     }
                 }
@@ -802,9 +820,7 @@ extern "C" int ovra_get_diskgroup_mountpoints(const ovra_diskgroupinfo_t* diskgr
     });
 }
 
-static const Operation kMountPointDvName("ovra_mountpoint_dvname", kUnit);
-
-extern "C" int ovra_mountpoint_dvname(const ovra_mountpoint_t* mountpoint, char* diskvolume_name, int length) {
+int ovra_mountpoint_dvname(const ovra_mountpoint_t* mountpoint, char* diskvolume_name, int length) {
     const Operation& op = kMountPointDvName;
     if (int rc = op.check_args({not_null(mountpoint, "mountpoint"), not_null(diskvolume_name, "diskvolume_name")}))
         return rc;
@@ -820,9 +836,7 @@ extern "C" int ovra_mountpoint_dvname(const ovra_mountpoint_t* mountpoint, char*
     });
 }
 
-static const Operation kMountPointFlags("ovra_mountpoint_flags", kUnit);
-
-extern "C" int ovra_mountpoint_flags(const ovra_mountpoint_t* mountpoint, uint64_t* rvu_flags) {
+int ovra_mountpoint_flags(const ovra_mountpoint_t* mountpoint, uint64_t* rvu_flags) {
     const Operation& op = kMountPointFlags;
     if (int rc = op.check_args({not_null(mountpoint, "mountpoint"), not_null(rvu_flags, "rvu_flags")})) return rc;
     return op.guarded([&]() -> int {
@@ -838,9 +852,7 @@ extern "C" int ovra_mountpoint_flags(const ovra_mountpoint_t* mountpoint, uint64
 // ---------------------------------------------------------------------------
 // Server types and global attributes
 
-static const Operation kStorageServerType("ovra_get_storageserver_type", kUnit);
-
-extern "C" int ovra_get_storageserver_type(int disk_subtype, char* storageserver_type, int sts_type_len) {
+int ovra_get_storageserver_type(int disk_subtype, char* storageserver_type, int sts_type_len) {
     const Operation& op = kStorageServerType;
     if (int rc = op.check_args({not_negative(disk_subtype, "disk_subtype"),
                                 not_null(storageserver_type, "storageserver_type"),
@@ -856,9 +868,7 @@ extern "C" int ovra_get_storageserver_type(int disk_subtype, char* storageserver
     });
 }
 
-static const Operation kDiskSubtype("ovra_get_disk_subtype", kUnit);
-
-extern "C" int ovra_get_disk_subtype(const char* storageserver_type, int* disk_subtype) {
+int ovra_get_disk_subtype(const char* storageserver_type, int* disk_subtype) {
     const Operation& op = kDiskSubtype;
     if (int rc = op.check_args({not_null(storageserver_type, "storageserver_type"),
                                 not_null(disk_subtype, "disk_subtype")}))
@@ -875,10 +885,8 @@ extern "C" int ovra_get_disk_subtype(const char* storageserver_type, int* disk_s
     });
 }
 
-static const Operation kGlobalAttribute("ovra_set_global_attribute", kUnit);
-
 // An empty or NULL value only reads the attribute.
-extern "C" int ovra_set_global_attribute(const char* name, const char* value, char* old_value, int old_value_len) {
+int ovra_set_global_attribute(const char* name, const char* value, char* old_value, int old_value_len) {
     const Operation& op = kGlobalAttribute;
     if (int rc = op.check_args({not_null(name, "name"), not_null(old_value, "old_value"),
                                 not_negative(old_value_len, "old_value_len")}))
@@ -899,3 +907,5 @@ extern "C" int ovra_set_global_attribute(const char* name, const char* value, ch
         return 0;
     });
 }
+
+}  // extern "C"

@@ -31,8 +31,8 @@ void copy_text(char (&dst)[N], const char* src) {
     dst[length] = '\0';
 }
 
-// Steps 2 to 4 for one storage server: the connection, the one-element
-// sequence whose element 0 is sent, the converted database mode.
+// The start of a request about one storage server: the connection, the
+// one-element sequence whose element 0 is sent, the converted database mode.
 struct SingleServer {
     DiskServiceMgr_var ovra;
     DiskService::StorageServerSeq_var servers;
@@ -174,7 +174,7 @@ int change_storageserver(const Operation& op, const char* remote_op, const ovra_
         op.trace_call(remote_op);
         DiskService::StorageServer_var result = invoke(call.ovra, server, call.mode);
         if (int rc = op.nil_result(result.in(), remote_op, "StorageServer")) return rc;
-        return audit_rule_a(audit_number(result->properties()));
+        return audit_status(audit_number(result->properties()));
     });
 }
 
@@ -208,7 +208,7 @@ int update_attribute(const Operation& op, const ovra_storageserver_t* stserver, 
         if (stserverinfo) {
             if (int rc = ovra_get_storageserverinfo_common(stserver, dbmode, stserverinfo, 1)) return rc;
         }
-        return audit_rule_a(audit);
+        return audit_status(audit);
     });
 }
 
@@ -222,12 +222,39 @@ constexpr Operation kGetDataMoverArrayTypes("ovra_get_datamover_arraytypes", kUn
 
 }  // namespace
 
-// ===========================================================================
+// Shared by both single-server lookups and the flag and state updates;
+// C++ linkage keeps it out of the exported interface.
+int ovra_get_storageserverinfo_common(const ovra_storageserver_t* stserver, int dbmode,
+                                      ovra_storageserverinfo_t* stserverinfo, int validate) {
+    const auto& op = kGetStorageServerInfo;
+    if (int rc = op.check_args({not_null(stserver, "stserver"), not_null(stserverinfo, "stserverinfo")}))
+        return rc;
+    return op.guarded([&]() -> int {
+        DiskServiceMgr_var ovra;
+        if (int rc = op.connect(ovra)) return rc;
+        DiskService::StorageServerSeq_var servers;
+        if (int rc = op.populate_stserver(stserver, servers)) return rc;
+        DiskService::StorageServer* server = servers[0].in();
+        if (validate) DiskServiceHelper::addProperty(server->properties(), kMustExistProperty, "true");
+        CORBA::Long mode;
+        if (int rc = op.db_mode(dbmode, mode)) return rc;
+        op.trace_call("getStorageServerInfo");
+        DiskService::StorageServerInfo_var result = ovra->getStorageServerInfo(server, mode);
+        if (int rc = op.nil_result(result.in(), "getStorageServerInfo", "StorageServerInfo")) return rc;
+        op.hold(stserverinfo->object_ref, result.in(), "StorageServerInfo");
+        op.extracted(ovral_extract_storageserverinfo(result.in(), stserverinfo), "stserverinfo", stserver->name);
+        return 0;
+    });
+}
+
+extern "C" {
+
+// ---------------------------------------------------------------------------
 // Enclosures
 
-extern "C" int ovra_get_enclosure_list(const ovra_storageserver_t* stservers, int num_stservers,
-                                       ovra_enclosure_t* enclosures, int num_alloc_enclosures,
-                                       int* num_avail_enclosures) {
+int ovra_get_enclosure_list(const ovra_storageserver_t* stservers, int num_stservers,
+                            ovra_enclosure_t* enclosures, int num_alloc_enclosures,
+                            int* num_avail_enclosures) {
     return list_enclosures<ListForm::Clearing>(
         kGetEnclosureList, "getEnclosureList", "EnclosureSeq",
         {"getEnclosureList - #enclosures = ", "enclosure"}, stservers, num_stservers, enclosures,
@@ -238,9 +265,9 @@ extern "C" int ovra_get_enclosure_list(const ovra_storageserver_t* stservers, in
         ovral_extract_enclosure);
 }
 
-extern "C" int ovra_get_enclosureinfo_list(const ovra_storageserver_t* stservers, int num_stservers,
-                                           ovra_enclosureinfo_t* enclosures, int num_alloc_enclosures,
-                                           int* num_avail_enclosures) {
+int ovra_get_enclosureinfo_list(const ovra_storageserver_t* stservers, int num_stservers,
+                                ovra_enclosureinfo_t* enclosures, int num_alloc_enclosures,
+                                int* num_avail_enclosures) {
     return list_enclosures<ListForm::ClearingHolding>(
         kGetEnclosureInfoList, "getEnclosureInfoList", "EnclosureInfoSeq",
         {"getEnclosureInfoList - #enclosures = ", "enclosureinfo"}, stservers, num_stservers,
@@ -251,8 +278,8 @@ extern "C" int ovra_get_enclosureinfo_list(const ovra_storageserver_t* stservers
         ovral_extract_enclosureinfo);
 }
 
-extern "C" int ovra_get_enclosure_disks(const ovra_enclosureinfo_t* enclosureinfo, ovra_disk_t* disks,
-                                        int num_alloc_disks, int* num_avail_disks) {
+int ovra_get_enclosure_disks(const ovra_enclosureinfo_t* enclosureinfo, ovra_disk_t* disks,
+                             int num_alloc_disks, int* num_avail_disks) {
     return list_members(
         kGetEnclosureDisks, {"disks", "num_alloc_disks", "num_avail_disks"},
         {"EnclosureInfo - #disks = ", "disk"}, enclosureinfo, disks, num_alloc_disks, num_avail_disks,
@@ -260,9 +287,9 @@ extern "C" int ovra_get_enclosure_disks(const ovra_enclosureinfo_t* enclosureinf
         ovral_extract_disk);
 }
 
-extern "C" int ovra_get_enclosure_stservers(const ovra_enclosureinfo_t* enclosureinfo,
-                                            ovra_storageserver_t* stservers, int num_alloc_stservers,
-                                            int* num_avail_stservers) {
+int ovra_get_enclosure_stservers(const ovra_enclosureinfo_t* enclosureinfo,
+                                 ovra_storageserver_t* stservers, int num_alloc_stservers,
+                                 int* num_avail_stservers) {
     return list_members(
         kGetEnclosureStservers, {"stservers", "num_alloc_stservers", "num_avail_stservers"},
         {"EnclosureInfo - #stservers = ", "stserver"}, enclosureinfo, stservers, num_alloc_stservers,
@@ -273,10 +300,10 @@ extern "C" int ovra_get_enclosure_stservers(const ovra_enclosureinfo_t* enclosur
         ovral_extract_storageserver);
 }
 
-extern "C" int ovra_import_enclosure(ovra_enclosureinfo_t* enclosureinfo, const char* diskgroup_name,
-                                     const char* master_server, const ovra_storageserver_t* stservers,
-                                     int num_stservers, int num_share_stservers,
-                                     ovra_diskgroupinfo_t* diskgroupinfo) {
+int ovra_import_enclosure(ovra_enclosureinfo_t* enclosureinfo, const char* diskgroup_name,
+                          const char* master_server, const ovra_storageserver_t* stservers,
+                          int num_stservers, int num_share_stservers,
+                          ovra_diskgroupinfo_t* diskgroupinfo) {
     const auto& op = kImportEnclosure;
     if (int rc = op.check_args({not_null(enclosureinfo, "enclosureinfo"),
                                 not_null(master_server, "master_server"),
@@ -311,18 +338,17 @@ extern "C" int ovra_import_enclosure(ovra_enclosureinfo_t* enclosureinfo, const 
                                                                   num_share_stservers, no_properties);
         if (int rc = op.nil_result(result.in(), "importEnclosure", "DiskGroup")) return rc;
         std::memset(diskgroupinfo, 0, sizeof(*diskgroupinfo));
-        op.extracted(ovral_extract_diskgroup(result.in(), diskgroupinfo), "diskgroupinfo",
-                     field_text(enclosureinfo->enclosure.name).c_str());
+        op.extracted(ovral_extract_diskgroup(result.in(), diskgroupinfo), "diskgroupinfo", enclosureinfo->enclosure.name);
         return 0;
     });
 }
 
-// ===========================================================================
+// ---------------------------------------------------------------------------
 // Storage server info
 
-extern "C" int ovra_get_storageserverinfo_list(const char* machine_name, int dbmode,
-                                               ovra_storageserverinfo_t* stservers, int num_alloc_stservers,
-                                               int* num_avail_stservers) {
+int ovra_get_storageserverinfo_list(const char* machine_name, int dbmode,
+                                    ovra_storageserverinfo_t* stservers, int num_alloc_stservers,
+                                    int* num_avail_stservers) {
     const auto& op = kGetStorageServerInfoList;
     if (int rc = op.check_args({not_null(machine_name, "machine_name"), not_null(stservers, "stservers"),
                                 not_negative(num_alloc_stservers, "num_alloc_stservers"),
@@ -343,41 +369,17 @@ extern "C" int ovra_get_storageserverinfo_list(const char* machine_name, int dbm
     });
 }
 
-int ovra_get_storageserverinfo_common(const ovra_storageserver_t* stserver, int dbmode,
-                                      ovra_storageserverinfo_t* stserverinfo, int validate) {
-    const auto& op = kGetStorageServerInfo;
-    if (int rc = op.check_args({not_null(stserver, "stserver"), not_null(stserverinfo, "stserverinfo")}))
-        return rc;
-    return op.guarded([&]() -> int {
-        DiskServiceMgr_var ovra;
-        if (int rc = op.connect(ovra)) return rc;
-        DiskService::StorageServerSeq_var servers;
-        if (int rc = op.populate_stserver(stserver, servers)) return rc;
-        DiskService::StorageServer* server = servers[0].in();
-        if (validate) DiskServiceHelper::addProperty(server->properties(), kMustExistProperty, "true");
-        CORBA::Long mode;
-        if (int rc = op.db_mode(dbmode, mode)) return rc;
-        op.trace_call("getStorageServerInfo");
-        DiskService::StorageServerInfo_var result = ovra->getStorageServerInfo(server, mode);
-        if (int rc = op.nil_result(result.in(), "getStorageServerInfo", "StorageServerInfo")) return rc;
-        op.hold(stserverinfo->object_ref, result.in(), "StorageServerInfo");
-        op.extracted(ovral_extract_storageserverinfo(result.in(), stserverinfo), "stserverinfo",
-                     field_text(stserver->name).c_str());
-        return 0;
-    });
-}
-
-extern "C" int ovra_get_storageserverinfo(const ovra_storageserver_t* stserver, int dbmode,
-                                          ovra_storageserverinfo_t* stserverinfo) {
+int ovra_get_storageserverinfo(const ovra_storageserver_t* stserver, int dbmode,
+                               ovra_storageserverinfo_t* stserverinfo) {
     return ovra_get_storageserverinfo_common(stserver, dbmode, stserverinfo, 1);
 }
 
-extern "C" int ovra_get_storageserverinfo_novalidate(const ovra_storageserver_t* stserver, int dbmode,
-                                                     ovra_storageserverinfo_t* stserverinfo) {
+int ovra_get_storageserverinfo_novalidate(const ovra_storageserver_t* stserver, int dbmode,
+                                          ovra_storageserverinfo_t* stserverinfo) {
     return ovra_get_storageserverinfo_common(stserver, dbmode, stserverinfo, 0);
 }
 
-extern "C" int ovra_storageserver_state(const ovra_storageserverinfo_t* stserverinfo, int* rvu_state) {
+int ovra_storageserver_state(const ovra_storageserverinfo_t* stserverinfo, int* rvu_state) {
     return read_host_property(kStorageServerState, stserverinfo, rvu_state, "rvu_state", "OVRA::state",
                               [](const char* text) {
                                   int state = DiskServiceHelper::parseInt(text);
@@ -386,70 +388,69 @@ extern "C" int ovra_storageserver_state(const ovra_storageserverinfo_t* stserver
                               });
 }
 
-extern "C" int ovra_storageserver_flags(const ovra_storageserverinfo_t* stserverinfo, uint64_t* rvu_flags) {
+int ovra_storageserver_flags(const ovra_storageserverinfo_t* stserverinfo, uint64_t* rvu_flags) {
     return read_host_property(kStorageServerFlags, stserverinfo, rvu_flags, "rvu_flags", "OVRA::flags",
                               [](const char* text) {
                                   return static_cast<uint64_t>(DiskServiceHelper::parseLongLong(text));
                               });
 }
 
-extern "C" int ovra_storageserver_flagsext(const ovra_storageserverinfo_t* stserverinfo,
-                                           uint64_t* rvu_flagsext) {
+int ovra_storageserver_flagsext(const ovra_storageserverinfo_t* stserverinfo,
+                                uint64_t* rvu_flagsext) {
     return read_host_property(kStorageServerFlagsExt, stserverinfo, rvu_flagsext, "rvu_flagsext",
                               "OVRA::flagsExt", [](const char* text) {
                                   return static_cast<uint64_t>(DiskServiceHelper::parseULongLong(text));
                               });
 }
 
-// ===========================================================================
+// ---------------------------------------------------------------------------
 // Storage server changes
 
-extern "C" int ovra_create_storageserver(const ovra_storageserver_t* stserver, int dbmode, const char* reason) {
+int ovra_create_storageserver(const ovra_storageserver_t* stserver, int dbmode, const char* reason) {
     return change_storageserver(kCreateStorageServer, "createStorageServer", stserver, dbmode, reason, true,
                                 [](DiskServiceMgr_var& ovra, DiskService::StorageServer* server,
                                    CORBA::Long mode) { return ovra->createStorageServer(server, mode); });
 }
 
-extern "C" int ovra_update_storageserver(const ovra_storageserver_t* stserver, int dbmode, const char* reason) {
+int ovra_update_storageserver(const ovra_storageserver_t* stserver, int dbmode, const char* reason) {
     return change_storageserver(kUpdateStorageServer, "updateStorageServer", stserver, dbmode, reason, false,
                                 [](DiskServiceMgr_var& ovra, DiskService::StorageServer* server,
                                    CORBA::Long mode) { return ovra->updateStorageServer(server, mode); });
 }
 
-extern "C" int ovra_delete_storageserver(const ovra_storageserver_t* stserver, int dbmode, const char* reason) {
+int ovra_delete_storageserver(const ovra_storageserver_t* stserver, int dbmode, const char* reason) {
     return change_storageserver(kDeleteStorageServer, "removeStorageServer", stserver, dbmode, reason, false,
                                 [](DiskServiceMgr_var& ovra, DiskService::StorageServer* server,
                                    CORBA::Long mode) { return ovra->removeStorageServer(server, mode); });
 }
 
-extern "C" int ovra_update_storageserver_flags(const ovra_storageserver_t* stserver, uint64_t flags,
-                                               int dbmode, ovra_storageserverinfo_t* stserverinfo,
-                                               const char* reason) {
+int ovra_update_storageserver_flags(const ovra_storageserver_t* stserver, uint64_t flags,
+                                    int dbmode, ovra_storageserverinfo_t* stserverinfo,
+                                    const char* reason) {
     // signed on the wire: a set top bit travels as a negative number
-    const std::string text = (Msg() << static_cast<long long>(static_cast<int64_t>(flags))).str();
-    return update_attribute(kUpdateFlags, stserver, dbmode, stserverinfo, reason, "OVRA::flags", text, false);
+    return update_attribute(kUpdateFlags, stserver, dbmode, stserverinfo, reason, "OVRA::flags",
+                            decimal(static_cast<int64_t>(flags)), false);
 }
 
-extern "C" int ovra_update_storageserver_flagsext(const ovra_storageserver_t* stserver, uint64_t flagsext,
-                                                  int dbmode, ovra_storageserverinfo_t* stserverinfo,
-                                                  const char* reason) {
-    const std::string text = (Msg() << static_cast<unsigned long long>(flagsext)).str();
-    return update_attribute(kUpdateFlagsExt, stserver, dbmode, stserverinfo, reason, "OVRA::flagsExt", text,
-                            false);
+int ovra_update_storageserver_flagsext(const ovra_storageserver_t* stserver, uint64_t flagsext,
+                                       int dbmode, ovra_storageserverinfo_t* stserverinfo,
+                                       const char* reason) {
+    return update_attribute(kUpdateFlagsExt, stserver, dbmode, stserverinfo, reason, "OVRA::flagsExt",
+                            decimal(flagsext), false);
 }
 
-extern "C" int ovra_update_storageserver_state(const ovra_storageserver_t* stserver, int state, int dbmode,
-                                               ovra_storageserverinfo_t* stserverinfo, const char* reason) {
+int ovra_update_storageserver_state(const ovra_storageserver_t* stserver, int state, int dbmode,
+                                    ovra_storageserverinfo_t* stserverinfo, const char* reason) {
     return update_attribute(kUpdateState, stserver, dbmode, stserverinfo, reason, "OVRA::AdminUp",
                             state == OVRA_STATE_UP ? "1" : "0", true);
 }
 
-// ===========================================================================
+// ---------------------------------------------------------------------------
 // Configuration items
 
-extern "C" int ovra_get_storageserver_configitems(const ovra_storageserver_t* stserver, int dbmode,
-                                                  ovra_configitem_t* configitems, int num_alloc_configitems,
-                                                  int* num_avail_configitems) {
+int ovra_get_storageserver_configitems(const ovra_storageserver_t* stserver, int dbmode,
+                                       ovra_configitem_t* configitems, int num_alloc_configitems,
+                                       int* num_avail_configitems) {
     const auto& op = kGetConfigItems;
     if (int rc = op.check_args({not_null(stserver, "stserver"), not_null(configitems, "configitems"),
                                 not_null(num_avail_configitems, "num_avail_configitems")}))
@@ -469,9 +470,9 @@ extern "C" int ovra_get_storageserver_configitems(const ovra_storageserver_t* st
     });
 }
 
-extern "C" int ovra_update_storageserver_configitems(const ovra_storageserver_t* stserver, int dbmode,
-                                                     const ovra_configitem_t* configitems, int num_configitems,
-                                                     const char* reason) {
+int ovra_update_storageserver_configitems(const ovra_storageserver_t* stserver, int dbmode,
+                                          const ovra_configitem_t* configitems, int num_configitems,
+                                          const char* reason) {
     const auto& op = kUpdateConfigItems;
     if (int rc = op.check_args({not_null(stserver, "stserver"), not_null(configitems, "configitems"),
                                 not_negative(num_configitems, "num_configitems")}))
@@ -498,17 +499,17 @@ extern "C" int ovra_update_storageserver_configitems(const ovra_storageserver_t*
             return rc;
         CORBA::Long audit = 0;
         if (result->length() > 0 && result[0].in()) audit = audit_number(result[0]->properties());
-        return audit_rule_a(audit);
+        return audit_status(audit);
     });
 }
 
-// ===========================================================================
+// ---------------------------------------------------------------------------
 // Array types
 
-extern "C" int ovra_get_storageserver_arraytypes(const ovra_storageserverinfo_t* stserverinfo,
-                                                 char (*at_display_names)[OVRA_ARRAYTYPE_NAME_LEN],
-                                                 char (*at_names)[OVRA_ARRAYTYPE_NAME_LEN],
-                                                 int num_alloc_names, int* num_avail_names) {
+int ovra_get_storageserver_arraytypes(const ovra_storageserverinfo_t* stserverinfo,
+                                      char (*at_display_names)[OVRA_ARRAYTYPE_NAME_LEN],
+                                      char (*at_names)[OVRA_ARRAYTYPE_NAME_LEN],
+                                      int num_alloc_names, int* num_avail_names) {
     const auto& op = kGetArrayTypes;
     if (int rc = op.check_args({not_null(stserverinfo, "stserverinfo"),
                                 not_null(at_display_names, "at_display_names"),
@@ -548,10 +549,10 @@ extern "C" int ovra_get_storageserver_arraytypes(const ovra_storageserverinfo_t*
     });
 }
 
-extern "C" int ovra_get_datamover_arraytypes(const char* datamover,
-                                             char (*at_display_names)[OVRA_ARRAYTYPE_NAME_LEN],
-                                             char (*at_names)[OVRA_ARRAYTYPE_NAME_LEN], int num_alloc_names,
-                                             int* num_avail_names) {
+int ovra_get_datamover_arraytypes(const char* datamover,
+                                  char (*at_display_names)[OVRA_ARRAYTYPE_NAME_LEN],
+                                  char (*at_names)[OVRA_ARRAYTYPE_NAME_LEN], int num_alloc_names,
+                                  int* num_avail_names) {
     const auto& op = kGetDataMoverArrayTypes;
     if (int rc = op.check_args({not_null(datamover, "datamover"),
                                 not_null(at_display_names, "at_display_names"),
@@ -574,3 +575,5 @@ extern "C" int ovra_get_datamover_arraytypes(const char* datamover,
         return status;
     });
 }
+
+}  // extern "C"

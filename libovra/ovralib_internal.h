@@ -1,6 +1,7 @@
-// Internal API of the library core: log helpers, the exception frame shared
-// by every conversion routine and exported disk service function, and the
-// library-private context and connection functions.
+// Internal API of the library core: the log sites, record field helpers, the
+// exception frame shared by every conversion routine and exported disk
+// service function, and the library-private context and connection
+// functions.
 #ifndef OVRALIB_INTERNAL_H
 #define OVRALIB_INTERNAL_H
 
@@ -10,8 +11,10 @@
 
 #include "DiskService.hh"
 #include "Framework.hh"
+#include "rvbase.h"
 
 #include <cstddef>
+#include <cstring>
 #include <exception>
 #include <locale>
 #include <sstream>
@@ -24,13 +27,13 @@ namespace ovralib {
 namespace Framework = ::Talvoren::Ravelstow::TL::Framework;
 namespace DiskService = ::Talvoren::Ravelstow::DL::DiskService;
 
-// Log levels passed to the logger callback.
+// Log levels passed to the logger callback (the public OVRA_LOG_* values).
 enum LogLevel {
-    LOG_TRACE = 2,
-    LOG_INFO = 4,
-    LOG_WARNING = 8,
-    LOG_ERROR = 16,
-    LOG_EXCEPTION = 32,
+    LOG_TRACE = OVRA_LOG_TRACE,
+    LOG_INFO = OVRA_LOG_INFO,
+    LOG_WARNING = OVRA_LOG_WARNING,
+    LOG_ERROR = OVRA_LOG_ERROR,
+    LOG_EXCEPTION = OVRA_LOG_EXCEPTION,
 };
 
 // Builds a log text in the classic locale, so numbers carry no grouping.
@@ -56,35 +59,81 @@ private:
     std::ostringstream m_out;
 };
 
-// The file name a log line names: the unit's base name, __FILE__ without its
-// directories and its extension ("ovralib_common").
-constexpr const char* source_name(const char* path) {
-    const char* name = path;
-    for (const char* p = path; *p; ++p)
-        if (*p == '/' || *p == '\\') name = p + 1;
-    return name;
+// A number as the decimal text that properties carry.
+template <class T>
+std::string decimal(T number) {
+    return (Msg() << number).str();
 }
-
-template <std::size_t N>
-struct UnitName {
-    char text[N] = {};
-    constexpr explicit UnitName(const char* path) {
-        const char* name = source_name(path);
-        const char* end = name;
-        for (const char* p = name; *p; ++p)
-            if (*p == '.') end = p;
-        if (end == name) end = name + std::char_traits<char>::length(name);
-        for (std::size_t i = 0; name + i < end && i + 1 < N; ++i) text[i] = name[i];
-    }
-};
 
 // Sends one line to the logger installed at this moment. A logger that
 // throws is silenced here: nothing may escape through the C interface.
+// Callers write through a LogSite; only the exception handlers, which carry
+// a localized text, call this directly.
 void log(int level, const std::string& msg, const char* localized, const char* function,
          const char* file, int line) noexcept;
 
 // False while the no-op logger is installed: trace lines are then not built.
 bool logging() noexcept;
+
+// Where log lines come from: the routine's name and the file name the logger
+// receives. Every line the library writes to the logger goes through one
+// (an exported function's Operation is one); `line` is that of the
+// statement that logs.
+class LogSite {
+public:
+    constexpr LogSite(const char* function, const char* unit) : m_function(function), m_unit(unit) {}
+
+    const char* function() const { return m_function; }
+    const char* unit() const { return m_unit; }
+
+    void log(int level, const std::string& text, int line = __builtin_LINE()) const {
+        ::ovralib::log(level, text, nullptr, m_function, m_unit, line);
+    }
+    void log(int level, const Msg& text, int line = __builtin_LINE()) const { log(level, text.str(), line); }
+
+private:
+    const char* m_function;
+    const char* m_unit;
+};
+
+// One call of a routine that logs: its site, and whether a logger listens,
+// asked once for the call rather than once per line or field. The routine
+// builds a line only while one does:
+//   if (call.listening()) call.log(LOG_TRACE, Msg() << "name = " << name);
+class CallLog : public LogSite {
+public:
+    explicit CallLog(const LogSite& site) : LogSite(site), m_listening(logging()) {}
+
+    bool listening() const { return m_listening; }
+
+private:
+    bool m_listening;
+};
+
+// ---- record fields ----
+
+// The text of a caller's record field, never read past its width: a field
+// the caller left unterminated gives its full width. Every read of a
+// record's text, for a value, an argument or a log line, goes through it.
+template <std::size_t N>
+std::string field_text(const char (&field)[N]) {
+    return std::string(field, strnlen(field, N));
+}
+
+// Bounded copy into a record field, always terminated; NULL leaves the field
+// as it was.
+template <std::size_t N>
+void copy_into(char (&field)[N], const char* text) {
+    if (text) L_strlcpy(field, text, N);
+}
+
+// The same for a value's member, traced as received: "<label><text>".
+template <std::size_t N>
+void copy_traced(char (&field)[N], const char* text, const CallLog& call, const char* label,
+                 int line = __builtin_LINE()) {
+    copy_into(field, text);
+    if (call.listening()) call.log(LOG_TRACE, Msg() << label << text, line);
+}
 
 // A CORBA exception as "NAME minor=N completed=COMPLETED_X" (system
 // exceptions) or its repository id (others); omniORB has no _info().
@@ -129,21 +178,6 @@ int service_exception_status(const Framework::ServiceException& e, const char* f
                              const char* file, int line) noexcept;
 
 }  // namespace ovralib
-
-// Log a line from the current source file: OVRA_LOG(level, "function", "text " << value);
-#define OVRA_SOURCE                                                                  \
-    ([]() -> const char* {                                                           \
-        static constexpr ::ovralib::UnitName<sizeof(__FILE__)> unit(__FILE__);        \
-        return unit.text;                                                            \
-    }())
-#define OVRA_LOG(level, function, expr)                                                     \
-    do {                                                                                    \
-        if (::ovralib::logging())                                                           \
-            ::ovralib::log((level), (::ovralib::Msg() << expr).str(), nullptr, (function), \
-                           OVRA_SOURCE, __LINE__);                                          \
-    } while (0)
-// The exception frame around a body: return OVRA_GUARDED("ovra_x", [&]() -> int { ... });
-#define OVRA_GUARDED(function, body) ::ovralib::guarded((function), OVRA_SOURCE, __LINE__, body)
 
 // ---- library-private functions ----
 

@@ -32,13 +32,13 @@ int Operation::populate_stserver(const ovra_storageserver_t* stserver, DiskServi
 
 int Operation::populate_diskgroup(const ovra_diskgroup_t* diskgroup, DiskService::DiskGroup_var& group,
                                   int line) const {
-    group = new_diskgroup();
+    group = DiskService::makeDiskGroup("");
     return populated("DiskGroup", ovral_populate_diskgroup(diskgroup, group.in()), line);
 }
 
 int Operation::populate_diskvolume(const ovra_diskvolumeinfo_t* diskvolume, DiskService::DiskVolume_var& volume,
                                    int line) const {
-    volume = new_diskvolume();
+    volume = DiskService::makeDiskVolume("");
     return populated("DiskVolume", ovral_populate_diskvolume(diskvolume, volume.in()), line);
 }
 
@@ -50,27 +50,6 @@ void clear_objspec(T* value) {
     value->name("");
 }
 }  // namespace
-
-DiskService::DiskGroup* new_diskgroup() {
-    auto* value = new OBV_Talvoren::Ravelstow::DL::DiskService::DiskGroup;
-    clear_objspec(value);
-    value->size(0);
-    return value;
-}
-
-DiskService::DiskVolume* new_diskvolume() {
-    auto* value = new OBV_Talvoren::Ravelstow::DL::DiskService::DiskVolume;
-    clear_objspec(value);
-    value->size(0);
-    return value;
-}
-
-DiskService::StorageServer* new_storageserver() {
-    auto* value = new OBV_Talvoren::Ravelstow::DL::DiskService::StorageServer;
-    clear_objspec(value);
-    value->servertype("");
-    return value;
-}
 
 DiskService::Enclosure* new_enclosure() {
     auto* value = new OBV_Talvoren::Ravelstow::DL::DiskService::Enclosure;
@@ -90,7 +69,7 @@ DiskService::DiskVolumeInfo* new_diskvolumeinfo() {
     auto* value = new OBV_Talvoren::Ravelstow::DL::DiskService::DiskVolumeInfo;
     value->capacity(0);
     value->stsState(0);
-    DiskService::DiskVolume_var volume = new_diskvolume();
+    DiskService::DiskVolume_var volume = DiskService::makeDiskVolume("");
     value->volume(volume.in());  // the setter adds its own reference
     value->servertype("");
     value->storage_server_name("");

@@ -1,19 +1,24 @@
 // The frame every exported disk service function runs in, as pieces that
 // each function configures: argument checks, connection, populate, database
-// mode, audit reason, call trace, nil-result check, audit rules, result
+// mode, audit reason, call trace, nil-result check, audit results, result
 // conversion (single record, list filling, held object) and the five
 // exception handlers. A function built on it reads as its own steps.
 //
-// Every piece logs through ovralib::log under the Operation's function name
-// and unit, with the line of the statement that called it (the default
-// argument `line` is taken at the call site).
+// An Operation is the function's log site: every piece logs under its
+// function name and unit, with the line of the statement that called it
+// (the default argument `line` is taken at the call site).
 //
-// Example (a single-record call with the held-object rule):
+// Example (a single-record call whose record keeps the returned object). A
+// unit defines its Operations in its anonymous namespace and its exported
+// functions in one extern "C" block:
 //
-//   static const ovralib::Operation kGetInfo("ovra_get_diskgroupinfo", ovralib::kUnitDiskGroup);
+//   namespace {
+//   constexpr ovralib::Operation kGetInfo("ovra_get_diskgroupinfo", ovralib::kUnitDiskGroup);
+//   }  // namespace
 //
-//   extern "C" int ovra_get_diskgroupinfo(const ovra_diskgroup_t* diskgroup, int dbmode,
-//                                         ovra_diskgroupinfo_t* diskgroupinfo) {
+//   extern "C" {
+//   int ovra_get_diskgroupinfo(const ovra_diskgroup_t* diskgroup, int dbmode,
+//                              ovra_diskgroupinfo_t* diskgroupinfo) {
 //       const auto& op = kGetInfo;
 //       if (int rc = op.check_args({ovralib::not_null(diskgroup, "diskgroup"),
 //                                   ovralib::not_null(diskgroupinfo, "diskgroupinfo")}))
@@ -34,11 +39,12 @@
 //           return 0;
 //       });
 //   }
+//   }  // extern "C"
 //
 // Lists: op.fill_list<ovralib::ListForm::Clearing>(*seq, entries, num_alloc, num_avail,
 //            {"getDiskGroupList - #diskgroups = ", "diskgroup"}, ovral_extract_diskgroup);
 // Audit: CORBA::Long n = ovralib::audit_number(result->properties());
-//        ... extract ...; return ovralib::audit_rule_a(n);
+//        ... extract ...; return ovralib::audit_status(n);
 #ifndef OVRALIB_OPERATION_H
 #define OVRALIB_OPERATION_H
 
@@ -56,9 +62,6 @@ namespace ovralib {
 inline constexpr char kUnitDiskGroup[] = ".\\ovralib_diskgroup.cpp";
 inline constexpr char kUnitEnclosure[] = ".\\ovralib_enclosure.cpp";
 
-// Status of an audited change whose audit property is set.
-inline constexpr int kAuditStatus = 2000053;
-
 // Property names the frame itself exchanges (spelled as the server does).
 inline constexpr char kAuditReasonProperty[] = "OVRA::AuditReason";
 inline constexpr char kAuditResultProperty[] = "OVRA::AuditSucess";
@@ -66,7 +69,7 @@ inline constexpr char kAuditResultProperty[] = "OVRA::AuditSucess";
 // The ORB aborts on a NULL string: every string argument goes through this.
 inline const char* or_empty(const char* text) { return text ? text : ""; }
 
-// One argument check of step 1.
+// One argument check, made before anything else.
 struct ArgCheck {
     bool failed;
     const char* name;
@@ -78,7 +81,7 @@ inline ArgCheck not_null(const void* pointer, const char* name) {
 }
 inline ArgCheck not_negative(int count, const char* name) { return {count < 0, name, true, count}; }
 
-// Forms of the list filling rule.
+// How a list fills the caller's entries.
 enum class ListForm {
     Clearing,         // entry zero-filled, then converted
     Holding,          // entry keeps its bytes; its slot receives the element (+1 reference)
@@ -94,19 +97,20 @@ struct ListTexts {
 
 // Reads "OVRA::AuditSucess" as a number (absent or not a number: 0).
 CORBA::Long audit_number(const DiskService::PropertySeq& properties);
-// Rule A: 2000053 when the number is set, else 0.
-inline int audit_rule_a(CORBA::Long number) { return number != 0 ? kAuditStatus : 0; }
-// Rule B: 2000053 for 108, otherwise the number itself.
-inline int audit_rule_b(CORBA::Long number) { return number == 108 ? kAuditStatus : number; }
+// What an audited change of a disk group or storage server answers: the
+// audit status when the number is set, else 0.
+inline int audit_status(CORBA::Long number) { return number != 0 ? OVRA_AUDIT_STATUS : 0; }
+// What a disk volume deletion or state change answers: the audit status for
+// 108, otherwise the number itself.
+inline int volume_audit_status(CORBA::Long number) { return number == 108 ? OVRA_AUDIT_STATUS : number; }
 
 // Appends the caller's audit reason to `properties`; NULL adds nothing.
 void add_audit_reason(DiskService::PropertySeq& properties, const char* reason);
 
 // New values to send, every member set (the OBV_ constructors leave numbers
-// unset). One reference, owned by the caller (keep it in the _var).
-DiskService::DiskGroup* new_diskgroup();
-DiskService::DiskVolume* new_diskvolume();
-DiskService::StorageServer* new_storageserver();
+// unset). One reference, owned by the caller (keep it in the _var). Disk
+// groups and disk volumes are made by DiskServiceHelper's makeDiskGroup and
+// makeDiskVolume.
 DiskService::Enclosure* new_enclosure();
 DiskService::StorageServerConfigItem* new_configitem();
 DiskService::DiskVolumeInfo* new_diskvolumeinfo();
@@ -124,22 +128,19 @@ void store_in_slot(void*& slot, T* object) {
     slot = object;
 }
 
-class Operation {
+// Drops the one reference a slot holds and empties it.
+template <class T>
+void release_slot(void*& slot) {
+    if (slot) held_object<T>(slot)->_remove_ref();
+    slot = nullptr;
+}
+
+class Operation : public LogSite {
 public:
-    constexpr Operation(const char* function, const char* unit) : m_function(function), m_unit(unit) {}
+    constexpr Operation(const char* function, const char* unit) : LogSite(function, unit) {}
 
-    const char* function() const { return m_function; }
-    const char* unit() const { return m_unit; }
-
-    void log(int level, const std::string& text, int line = __builtin_LINE()) const {
-        ::ovralib::log(level, text, nullptr, m_function, m_unit, line);
-    }
-    void log(int level, const Msg& text, int line = __builtin_LINE()) const {
-        log(level, text.str(), line);
-    }
-
-    // Step 1: the first failing check logs at level 16 and answers
-    // OVRA_E_INVALID_ARGUMENT; 0 when all pass.
+    // The argument checks, in order: the first failing one logs at level 16
+    // and answers OVRA_E_INVALID_ARGUMENT; 0 when all pass.
     int check_args(std::initializer_list<ArgCheck> checks, int line = __builtin_LINE()) const {
         for (const ArgCheck& c : checks) {
             if (!c.failed) continue;
@@ -152,15 +153,15 @@ public:
         return 0;
     }
 
-    // Steps 2 to 10: runs `body` (answering the status) inside the five
-    // handlers, which all log `line`.
+    // Everything after the argument checks: runs `body` (answering the
+    // status) inside the five handlers, which all log `line`.
     template <class Body>
     int guarded(Body&& body, int line = __builtin_LINE()) const {
-        return ::ovralib::guarded(m_function, m_unit, line, std::forward<Body>(body));
+        return ::ovralib::guarded(function(), unit(), line, std::forward<Body>(body));
     }
 
-    // Step 2: the connected reference into `ovra`; OVRA_E_NOT_CONNECTED
-    // when there is none.
+    // The connected reference into `ovra`; OVRA_E_NOT_CONNECTED when there
+    // is none.
     int connect(DiskService::DiskServiceMgr_var& ovra, int line = __builtin_LINE()) const {
         ovra = ovralibp_connect_ovra();
         if (CORBA::is_nil(ovra)) {
@@ -170,31 +171,31 @@ public:
         return 0;
     }
 
-    // Step 3: passes a populate routine's status through, logging a failure.
+    // Passes a populate routine's status through, logging a failure.
     int populated(const char* type, int status, int line = __builtin_LINE()) const {
         if (status != 0)
             log(LOG_ERROR, Msg() << "Failed to populate " << type << " (error=" << status << ")", line);
         return status;
     }
 
-    // Step 3 for a caller's array of storage servers: a new, empty
-    // StorageServerSeq filled by ovral_populate_stslist.
+    // The value to send for a caller's array of storage servers: a new,
+    // empty StorageServerSeq filled by ovral_populate_stslist.
     int populate_stslist(const ovra_storageserver_t* stservers, int num_stservers,
                          DiskService::StorageServerSeq_var& servers, int line = __builtin_LINE()) const;
-    // Step 3 for one storage server: the one-element sequence whose element
-    // 0 is what is sent; an empty one is a failed populate.
+    // The value to send for one storage server: the one-element sequence
+    // whose element 0 is what is sent; an empty one is a failed populate.
     int populate_stserver(const ovra_storageserver_t* stserver, DiskService::StorageServerSeq_var& servers,
                           int line = __builtin_LINE()) const;
-    // Step 3 for a disk group key record: a new DiskGroup filled by
-    // ovral_populate_diskgroup.
+    // The value to send for a disk group key record: a new DiskGroup filled
+    // by ovral_populate_diskgroup.
     int populate_diskgroup(const ovra_diskgroup_t* diskgroup, DiskService::DiskGroup_var& group,
                            int line = __builtin_LINE()) const;
-    // Step 3 for the key part of a disk volume record: a new DiskVolume
-    // filled by ovral_populate_diskvolume.
+    // The value to send for the key part of a disk volume record: a new
+    // DiskVolume filled by ovral_populate_diskvolume.
     int populate_diskvolume(const ovra_diskvolumeinfo_t* diskvolume, DiskService::DiskVolume_var& volume,
                             int line = __builtin_LINE()) const;
 
-    // Step 4: the caller's database mode into `converted`.
+    // The caller's database mode into `converted`.
     int db_mode(int dbmode, CORBA::Long& converted, int line = __builtin_LINE()) const {
         int status = ovralibp_db_mode(dbmode, &converted);
         if (status != 0)
@@ -202,12 +203,13 @@ public:
         return status;
     }
 
-    // Step 6: "Calling ovra-><op>()" (or the note given after the name).
+    // The trace before the remote call: "Calling ovra-><op>()" (or the note
+    // given after the name).
     void trace_call(const char* op, const char* note = "", int line = __builtin_LINE()) const {
         if (logging()) log(LOG_TRACE, Msg() << "Calling ovra->" << op << "(" << note << ")", line);
     }
 
-    // Step 7: "<op> returned NULL <Type>" and OVRA_E_NULL_RESULT for nil.
+    // A nil answer: "<op> returned NULL <Type>" and OVRA_E_NULL_RESULT.
     int nil_result(const void* result, const char* op, const char* type,
                    int line = __builtin_LINE()) const {
         if (result) return 0;
@@ -215,29 +217,37 @@ public:
         return OVRA_E_NULL_RESULT;
     }
 
-    // Rule C: 0 and 2000053 are success; anything else logs `text` and
-    // answers OVRA_E_NULL_RESULT.
-    int audit_rule_c(CORBA::Long answer, const char* text, int line = __builtin_LINE()) const {
-        if (answer == 0 || answer == kAuditStatus) return 0;
+    // The answer of a storage server membership change: 0 and the audit
+    // status are success; anything else logs `text` and answers
+    // OVRA_E_NULL_RESULT.
+    int membership_status(CORBA::Long answer, const char* text, int line = __builtin_LINE()) const {
+        if (answer == 0 || answer == OVRA_AUDIT_STATUS) return 0;
         log(LOG_ERROR, text, line);
         return OVRA_E_NULL_RESULT;
     }
 
-    // Step 9, single record: logs "Failed to extract <what> for <name>" at
-    // level 8 for a failed extraction; the status is not returned.
-    void extracted(int status, const char* what, const char* name, int line = __builtin_LINE()) const {
+    // The conversion into a single record: logs "Failed to extract <what>
+    // for <name>" at level 8 for a failed extraction; the status is not
+    // returned.
+    void extracted(int status, const char* what, const std::string& name, int line = __builtin_LINE()) const {
         if (status != 0) log(LOG_WARNING, Msg() << "Failed to extract " << what << " for " << name, line);
     }
+    // The same, naming the record by one of the caller's fields, read no
+    // further than its width.
+    template <std::size_t N>
+    void extracted(int status, const char* what, const char (&name)[N], int line = __builtin_LINE()) const {
+        if (status != 0) extracted(status, what, field_text(name), line);
+    }
 
-    // Step 9, held-object rule (before the extraction): releases what the
-    // slot held and stores `result` with one added reference.
+    // Keeping the returned object in the record (before the extraction):
+    // releases what the slot held and stores `result` with one added
+    // reference.
     template <class T>
     void hold(void*& slot, T* result, const char* type, int line = __builtin_LINE()) const {
         const bool tracing = logging();
         if (slot) {
             if (tracing) log(LOG_TRACE, Msg() << "Found older " << type << " object reference, removing it", line);
-            held_object<T>(slot)->_remove_ref();
-            slot = nullptr;
+            release_slot<T>(slot);
         }
         if (tracing) log(LOG_TRACE, Msg() << "Storing new " << type << " object reference", line);
         store_in_slot(slot, result);
@@ -252,7 +262,7 @@ public:
         return held_object<T>(slot);
     }
 
-    // Step 9, list filling rule: the out-count receives the length, the
+    // Filling a list: the out-count receives the length, the
     // count is logged, and entries below both length and capacity are
     // filled in order by `extract(element, &entry)` (an int status). A nil
     // element counts as a failed extraction. Entries from there on are
@@ -275,10 +285,6 @@ public:
         }
         return 0;
     }
-
-private:
-    const char* m_function;
-    const char* m_unit;
 };
 
 }  // namespace ovralib

@@ -7,7 +7,7 @@
 
 #include <climits>
 #include <cstddef>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -16,7 +16,13 @@ namespace OBV_DS = ::OBV_Talvoren::Ravelstow::DL::DiskService;
 using DS::DiskServiceHelper;
 using ovralib::LOG_ERROR;
 using ovralib::LOG_TRACE;
+using ovralib::CallLog;
 using ovralib::LOG_WARNING;
+using ovralib::LogSite;
+using ovralib::Msg;
+using ovralib::copy_into;
+using ovralib::copy_traced;
+using ovralib::decimal;
 using ovralib::field_text;
 
 namespace {
@@ -24,72 +30,42 @@ namespace {
 // The file name the logger receives for this unit.
 constexpr char kUnit[] = "ovralib_popext";
 
-#define POPEXT_LOG(level, function, expr)                                                           \
-    do {                                                                                            \
-        if (::ovralib::logging())                                                                   \
-            ::ovralib::log((level), (::ovralib::Msg() << expr).str(), nullptr, (function), kUnit,   \
-                           __LINE__);                                                               \
-    } while (0)
-
 // Runs a routine's body in the exception frame; `line` is where the handlers
 // stand, after the body.
 template <class Body>
-int framed(const char* function, Body&& body, int line) {
-    return ::ovralib::guarded(function, kUnit, line, body);
+int framed(const LogSite& site, Body&& body, int line) {
+    return ::ovralib::guarded(site.function(), site.unit(), line, body);
 }
 
-int refuse_null_argument(const char* function, const char* name) {
-    POPEXT_LOG(LOG_ERROR, function, "Input argument '" << name << "' is NULL");
+int refuse_null_argument(const CallLog& call, const char* name) {
+    if (call.listening()) call.log(LOG_ERROR, Msg() << "Input argument '" << name << "' is NULL");
     return OVRA_E_INVALID_ARGUMENT;
 }
 
 // A value (or a part of one) that the server left nil.
-int report_nil_value(const char* function, const char* what) {
-    POPEXT_LOG(LOG_WARNING, function, what << " is NULL");
+int report_nil_value(const CallLog& call, const char* what) {
+    if (call.listening()) call.log(LOG_WARNING, Msg() << what << " is NULL");
     return OVRA_E_NULL_RESULT;
 }
 
 // ---- record fields ----
 
-// Bounded copy into a record field, always terminated; NULL leaves the field
-// as it was.
-template <std::size_t N>
-void copy_into(char (&field)[N], const char* text) {
-    if (text) L_strlcpy(field, text, N);
-}
-
 // A number into a record field, traced as stored.
 template <class Field, class Number>
-void store_traced(Field& field, Number number, const char* function, const char* trace) {
+void store_traced(Field& field, Number number, const CallLog& call, const char* trace) {
     field = number;
-    POPEXT_LOG(LOG_TRACE, function, trace << field);
-}
-
-// A value's member into a record field, traced as received.
-template <std::size_t N>
-void copy_traced(char (&field)[N], const char* text, const char* function, const char* trace) {
-    copy_into(field, text);
-    POPEXT_LOG(LOG_TRACE, function, trace << text);
+    if (call.listening()) call.log(LOG_TRACE, Msg() << trace << field);
 }
 
 // ---- conversions ----
 
-// atoi, with a defined result for every text: numbers beyond the int range
-// give INT_MAX or INT_MIN.
-int text_to_int(const char* text) {
-    long long number = std::strtoll(text, nullptr, 10);
-    if (number > INT_MAX) return INT_MAX;
-    if (number < INT_MIN) return INT_MIN;
-    return static_cast<int>(number);
-}
-
 // a - b; a difference beyond the 64-bit range gives the nearest limit.
-CORBA::LongLong clamped_difference(CORBA::LongLong a, CORBA::LongLong b, const char* function,
-                                   const char* what) {
+CORBA::LongLong clamped_difference(CORBA::LongLong a, CORBA::LongLong b, const CallLog& call, const char* what) {
     long long difference;
     if (!__builtin_sub_overflow(a, b, &difference)) return difference;
-    POPEXT_LOG(LOG_WARNING, function,
-               what << " out of range (" << a << " - " << b << "), stored as the nearest limit");
+    if (call.listening())
+        call.log(LOG_WARNING,
+                     Msg() << what << " out of range (" << a << " - " << b << "), stored as the nearest limit");
     return b < 0 ? LLONG_MAX : LLONG_MIN;
 }
 
@@ -110,7 +86,7 @@ int yes_no_code(const char* text, int yes, int no) {
 // "OVRA::state" of a disk group: low four bits 2 is up (1), 3 down (2),
 // anything else 3.
 int diskgroup_state(const char* text) {
-    switch (text_to_int(text) & 0xF) {
+    switch (DiskServiceHelper::parseIntClamped(text) & 0xF) {
         case 2:
             return OVRA_STATE_UP;
         case 3:
@@ -122,7 +98,7 @@ int diskgroup_state(const char* text) {
 
 // "OVRA::state" of a disk volume: bit 0 is up (1), else bit 1 down (2), else 0.
 int diskvolume_state(const char* text) {
-    int n = text_to_int(text);
+    int n = DiskServiceHelper::parseIntClamped(text);
     if (n & 1) return OVRA_STATE_UP;
     if (n & 2) return OVRA_STATE_DOWN;
     return OVRA_STATE_OTHER;
@@ -158,24 +134,25 @@ CORBA::Long count_of(CORBA::ULong length) {
 // warn_nil) and an entry without name or value get their warning line and
 // are skipped.
 template <class Visit>
-void walk_properties(const DS::PropertySeq& properties, const char* function, const char* prefix,
-                     bool warn_nil, Visit&& visit) {
+void walk_properties(const DS::PropertySeq& properties, const CallLog& call, const char* prefix, bool warn_nil,
+                     Visit&& visit) {
     for (CORBA::ULong i = 0; i < properties.length(); ++i) {
         const DS::Property* property = properties[i];
         if (!property) {
-            if (warn_nil) POPEXT_LOG(LOG_WARNING, function, prefix << ".properties[" << i << "] is NULL");
+            if (warn_nil && call.listening())
+                call.log(LOG_WARNING, Msg() << prefix << ".properties[" << i << "] is NULL");
             continue;
         }
         if (!property->name() || !property->value()) {
-            POPEXT_LOG(LOG_WARNING, function, prefix << ".properties[" << i << "] is invalid");
+            if (call.listening()) call.log(LOG_WARNING, Msg() << prefix << ".properties[" << i << "] is invalid");
             continue;
         }
         visit(property->name(), property->value());
     }
 }
 
-void trace_unrecognised(const char* function, const char* name, const char* value) {
-    POPEXT_LOG(LOG_TRACE, function, "property.name=" << name << ", property.value=" << value);
+void trace_unrecognised(const CallLog& call, const char* name, const char* value) {
+    if (call.listening()) call.log(LOG_TRACE, Msg() << "property.name=" << name << ", property.value=" << value);
 }
 
 // One recognised property: where its value goes and how it is traced (the
@@ -189,121 +166,178 @@ struct PropertyField {
     bool restricted;  // recognised only where the routine asks for the full table
 };
 
-// Stores a recognised property and traces it; false when the name is not in
-// the table (restricted entries count only with `full_table`).
-template <class Record, std::size_t N>
-bool store_property(const PropertyField<Record> (&table)[N], bool full_table, Record& record,
-                    const char* function, const char* name, const char* value) {
-    for (const PropertyField<Record>& field : table) {
-        if ((field.restricted && !full_table) || std::strcmp(field.name, name) != 0) continue;
-        field.store(record, value);
-        POPEXT_LOG(LOG_TRACE, function, field.trace << value << field.trace_end);
-        return true;
-    }
-    return false;
+// FNV-1a of a name.
+constexpr std::uint32_t name_hash(const char* name) {
+    std::uint32_t hash = 2166136261u;
+    while (*name) hash = (hash ^ static_cast<unsigned char>(*name++)) * 16777619u;
+    return hash;
 }
 
-// Walks a list against a table; unrecognised names get the generic trace.
+constexpr bool same_name(const char* a, const char* b) {
+    while (*a && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
+// The smallest power of two with four slots per name.
+constexpr std::size_t slots_for(std::size_t names) {
+    std::size_t slots = 1;
+    while (slots < 4 * names) slots *= 2;
+    return slots;
+}
+
+// A table of recognised properties with its names laid out by hash at
+// compile time (open addressing). A lookup hashes the name once and compares
+// it byte for byte only with a table name of the same hash: no scan over
+// names that mostly share their "OVRA::" start, and a name the table does
+// not know usually costs no comparison at all. A name that stands twice in
+// a table does not compile.
 template <class Record, std::size_t N>
-void extract_properties(const DS::PropertySeq& properties, const PropertyField<Record> (&table)[N],
-                        bool full_table, Record& record, const char* function, const char* prefix) {
-    walk_properties(properties, function, prefix, true, [&](const char* name, const char* value) {
-        if (!store_property(table, full_table, record, function, name, value))
-            trace_unrecognised(function, name, value);
+class PropertyTable {
+public:
+    constexpr explicit PropertyTable(const PropertyField<Record> (&fields)[N]) : m_fields(fields) {
+        for (std::size_t slot = 0; slot < kSlots; ++slot) m_field[slot] = kEmpty;
+        for (std::size_t i = 0; i < N; ++i) {
+            const std::uint32_t hash = name_hash(fields[i].name);
+            std::size_t slot = hash & (kSlots - 1);
+            for (; m_field[slot] != kEmpty; slot = (slot + 1) & (kSlots - 1))
+                if (same_name(fields[m_field[slot]].name, fields[i].name)) throw "a property name stands twice";
+            m_hash[slot] = hash;
+            m_field[slot] = static_cast<unsigned char>(i);
+        }
+    }
+
+    // The entry named `name` (compared byte for byte); NULL when there is
+    // none, or when it is restricted and the routine does not ask for the
+    // full table.
+    const PropertyField<Record>* find(const char* name, bool full_table) const {
+        const std::uint32_t hash = name_hash(name);
+        for (std::size_t slot = hash & (kSlots - 1); m_field[slot] != kEmpty; slot = (slot + 1) & (kSlots - 1)) {
+            const PropertyField<Record>& field = m_fields[m_field[slot]];
+            if (m_hash[slot] != hash || std::strcmp(field.name, name) != 0) continue;
+            return field.restricted && !full_table ? nullptr : &field;
+        }
+        return nullptr;
+    }
+
+private:
+    static constexpr std::size_t kSlots = slots_for(N);
+    static constexpr unsigned char kEmpty = 0xFF;
+    static_assert(N < kEmpty, "a table holds fewer names than its empty mark");
+
+    const PropertyField<Record>* m_fields;
+    std::uint32_t m_hash[kSlots] = {};
+    unsigned char m_field[kSlots] = {};
+};
+
+// Walks a list against a table: a recognised property is stored and traced,
+// any other name gets the generic trace.
+template <class Record, std::size_t N>
+void extract_properties(const DS::PropertySeq& properties, const PropertyTable<Record, N>& table, bool full_table,
+                        Record& record, const CallLog& call, const char* prefix) {
+    walk_properties(properties, call, prefix, true, [&](const char* name, const char* value) {
+        const PropertyField<Record>* field = table.find(name, full_table);
+        if (!field) {
+            trace_unrecognised(call, name, value);
+            return;
+        }
+        field->store(record, value);
+        if (call.listening()) call.log(LOG_TRACE, Msg() << field->trace << value << field->trace_end);
     });
 }
 
 // Disk group record. Restricted: not recognised in a DiskGroupInfo's group.
-const PropertyField<ovra_diskgroupinfo_t> kDiskGroupFields[] = {
-    {"OVRA::servertype",
-     [](ovra_diskgroupinfo_t& r, const char* v) { copy_into(r.diskgroup.server_type, v); },
-     "diskgroup.server_type = ", "", true},
+constexpr PropertyField<ovra_diskgroupinfo_t> kDiskGroupFields[] = {
+    {"Connectivity",
+     [](ovra_diskgroupinfo_t& r, const char* v) {
+         r.connectivity = yes_no_code(v, OVRA_CONNECTIVITY_CONNECTED, OVRA_CONNECTIVITY_UNCONNECTED);
+     },
+     "diskgroupinfo.connectivity = ", "", false},
+    {"OVRA::highWaterMark",
+     [](ovra_diskgroupinfo_t& r, const char* v) { r.high_watermark = DiskServiceHelper::parseIntClamped(v); },
+     "diskgroupinfo.high_watermark = ", "", false},
+    {"OVRA::imported",
+     [](ovra_diskgroupinfo_t& r, const char* v) {
+         r.availability = yes_no_code(v, OVRA_DISKGROUP_IMPORTED, OVRA_DISKGROUP_NOT_IMPORTED);
+     },
+     "diskgroupinfo.availability = !", "", false},
+    {"OVRA::lowWaterMark",
+     [](ovra_diskgroupinfo_t& r, const char* v) { r.low_watermark = DiskServiceHelper::parseIntClamped(v); },
+     "diskgroupinfo.low_watermark = ", "", false},
     {"OVRA::master",
      [](ovra_diskgroupinfo_t& r, const char* v) { copy_into(r.diskgroup.master_server, v); },
      "diskgroup.master_server = ", "", true},
     {"OVRA::mediaServer",
      [](ovra_diskgroupinfo_t& r, const char* v) { copy_into(r.diskgroup.access_media_server, v); },
      "diskgroup.access_media_server = ", "", false},
+    {"OVRA::servertype",
+     [](ovra_diskgroupinfo_t& r, const char* v) { copy_into(r.diskgroup.server_type, v); },
+     "diskgroup.server_type = ", "", true},
+    {"OVRA::state", [](ovra_diskgroupinfo_t& r, const char* v) { r.rvu_state = diskgroup_state(v); },
+     "diskgroupinfo.rvu_state = conv_fn(", ")", false},
+    {"OVRA::systemTag", [](ovra_diskgroupinfo_t& r, const char* v) { copy_into(r.system_tag, v); },
+     "diskgroupinfo.system_tag = ", "", false},
     {"OVRA::usedSpace",
      [](ovra_diskgroupinfo_t& r, const char* v) { r.used_space = DiskServiceHelper::parseLongLong(v); },
      "diskgroupinfo.used_space = ", "", true},
-    {"OVRA::state", [](ovra_diskgroupinfo_t& r, const char* v) { r.rvu_state = diskgroup_state(v); },
-     "diskgroupinfo.rvu_state = conv_fn(", ")", false},
-    {"OVRA::imported",
-     [](ovra_diskgroupinfo_t& r, const char* v) {
-         r.availability = yes_no_code(v, OVRA_DISKGROUP_IMPORTED, OVRA_DISKGROUP_NOT_IMPORTED);
-     },
-     "diskgroupinfo.availability = !", "", false},
-    {"Connectivity",
-     [](ovra_diskgroupinfo_t& r, const char* v) {
-         r.connectivity = yes_no_code(v, OVRA_CONNECTIVITY_CONNECTED, OVRA_CONNECTIVITY_UNCONNECTED);
-     },
-     "diskgroupinfo.connectivity = ", "", false},
-    {"OVRA::highWaterMark", [](ovra_diskgroupinfo_t& r, const char* v) { r.high_watermark = text_to_int(v); },
-     "diskgroupinfo.high_watermark = ", "", false},
-    {"OVRA::lowWaterMark", [](ovra_diskgroupinfo_t& r, const char* v) { r.low_watermark = text_to_int(v); },
-     "diskgroupinfo.low_watermark = ", "", false},
-    {"OVRA::systemTag", [](ovra_diskgroupinfo_t& r, const char* v) { copy_into(r.system_tag, v); },
-     "diskgroupinfo.system_tag = ", "", false},
     {"OVRA::userTag", [](ovra_diskgroupinfo_t& r, const char* v) { copy_into(r.user_tag, v); },
      "diskgroupinfo.user_tag = ", "", false},
 };
+constexpr PropertyTable kDiskGroupTable(kDiskGroupFields);
 
 // Disk volume record. Restricted: only a DiskVolume's own free space.
-const PropertyField<ovra_diskvolumeinfo_t> kDiskVolumeFields[] = {
+constexpr PropertyField<ovra_diskvolumeinfo_t> kDiskVolumeFields[] = {
+    {"OVRA::committedSpace",
+     [](ovra_diskvolumeinfo_t& r, const char* v) { r.committed_space = DiskServiceHelper::parseLongLong(v); },
+     "diskvolumeinfo.committed_space = ", "", false},
+    {"OVRA::currentReaders",
+     [](ovra_diskvolumeinfo_t& r, const char* v) { r.num_read_mounts = DiskServiceHelper::parseIntClamped(v); },
+     "diskvolumeinfo.num_read_mounts = ", "", false},
+    {"OVRA::currentWriters",
+     [](ovra_diskvolumeinfo_t& r, const char* v) { r.num_write_mounts = DiskServiceHelper::parseIntClamped(v); },
+     "diskvolumeinfo.num_write_mounts = ", "", false},
+    {"OVRA::diskMediaId", [](ovra_diskvolumeinfo_t& r, const char* v) { copy_into(r.disk_media_id, v); },
+     "diskvolumeinfo.disk_media_id = ", "", false},
     {"OVRA::freeSpace",
      [](ovra_diskvolumeinfo_t& r, const char* v) { r.free_space = DiskServiceHelper::parseLongLong(v); },
      "diskvolumeinfo.free_space = ", "", true},
+    {"OVRA::maxReaders",
+     [](ovra_diskvolumeinfo_t& r, const char* v) { r.max_read_mounts = DiskServiceHelper::parseIntClamped(v); },
+     "diskvolumeinfo.max_read_mounts = ", "", false},
+    {"OVRA::maxWriters",
+     [](ovra_diskvolumeinfo_t& r, const char* v) { r.max_write_mounts = DiskServiceHelper::parseIntClamped(v); },
+     "diskvolumeinfo.max_write_mounts = ", "", false},
     {"OVRA::potentialFreeSpace",
      [](ovra_diskvolumeinfo_t& r, const char* v) {
          r.potential_free_space = DiskServiceHelper::parseLongLong(v);
      },
      "diskvolumeinfo.potential_free_space = ", "", false},
-    {"OVRA::committedSpace",
-     [](ovra_diskvolumeinfo_t& r, const char* v) { r.committed_space = DiskServiceHelper::parseLongLong(v); },
-     "diskvolumeinfo.committed_space = ", "", false},
     {"OVRA::preCommittedSpace",
      [](ovra_diskvolumeinfo_t& r, const char* v) {
          r.precommitted_space = DiskServiceHelper::parseLongLong(v);
      },
      "diskvolumeinfo.precommitted_space = ", "", false},
-    {"OVRA::diskMediaId", [](ovra_diskvolumeinfo_t& r, const char* v) { copy_into(r.disk_media_id, v); },
-     "diskvolumeinfo.disk_media_id = ", "", false},
+    {"OVRA::state", [](ovra_diskvolumeinfo_t& r, const char* v) { r.rvu_state = diskvolume_state(v); },
+     "diskvolumeinfo.rvu_state = conv_fn(", ")", false},
     {"OVRA::systemTag", [](ovra_diskvolumeinfo_t& r, const char* v) { copy_into(r.system_tag, v); },
      "diskvolumeinfo.system_tag = ", "", false},
     {"Volume Layout String", [](ovra_diskvolumeinfo_t& r, const char* v) { copy_into(r.system_tag, v); },
      "diskvolumeinfo.system_tag (config_string) = ", "", false},
-    {"OVRA::state", [](ovra_diskvolumeinfo_t& r, const char* v) { r.rvu_state = diskvolume_state(v); },
-     "diskvolumeinfo.rvu_state = conv_fn(", ")", false},
-    {"OVRA::maxReaders", [](ovra_diskvolumeinfo_t& r, const char* v) { r.max_read_mounts = text_to_int(v); },
-     "diskvolumeinfo.max_read_mounts = ", "", false},
-    {"OVRA::currentReaders",
-     [](ovra_diskvolumeinfo_t& r, const char* v) { r.num_read_mounts = text_to_int(v); },
-     "diskvolumeinfo.num_read_mounts = ", "", false},
-    {"OVRA::maxWriters", [](ovra_diskvolumeinfo_t& r, const char* v) { r.max_write_mounts = text_to_int(v); },
-     "diskvolumeinfo.max_write_mounts = ", "", false},
-    {"OVRA::currentWriters",
-     [](ovra_diskvolumeinfo_t& r, const char* v) { r.num_write_mounts = text_to_int(v); },
-     "diskvolumeinfo.num_write_mounts = ", "", false},
 };
+constexpr PropertyTable kDiskVolumeTable(kDiskVolumeFields);
 
-const PropertyField<ovra_storageserver_t> kStorageServerFields[] = {
+constexpr PropertyField<ovra_storageserver_t> kStorageServerFields[] = {
     {"OVRA::mediaServer", [](ovra_storageserver_t& r, const char* v) { copy_into(r.access_media_server, v); },
      "stserver.access_media_server = ", "", false},
 };
+constexpr PropertyTable kStorageServerTable(kStorageServerFields);
 
-const PropertyField<ovra_enclosure_t> kEnclosureFields[] = {
+constexpr PropertyField<ovra_enclosure_t> kEnclosureFields[] = {
     {"OVRA::servertype", [](ovra_enclosure_t& r, const char* v) { copy_into(r.server_type, v); },
      "enclosure.server_type = ", "", false},
 };
+constexpr PropertyTable kEnclosureTable(kEnclosureFields);
 
-const PropertyField<ovra_enclosureinfo_t> kEnclosureInfoFields[] = {
-    {"Enclosure Type", [](ovra_enclosureinfo_t& r, const char* v) { copy_into(r.en_type, v); },
-     "enclosureinfo.en_type = ", "", false},
-    {"Enclosure Serial Number", [](ovra_enclosureinfo_t& r, const char* v) { copy_into(r.serial_number, v); },
-     "enclosureinfo.serial_number = ", "", false},
-    {"Enclosure Array Type", [](ovra_enclosureinfo_t& r, const char* v) { copy_into(r.array_type, v); },
-     "enclosureinfo.array_type = ", "", false},
+constexpr PropertyField<ovra_enclosureinfo_t> kEnclosureInfoFields[] = {
     {"Availability",
      [](ovra_enclosureinfo_t& r, const char* v) {
          r.availability = yes_no_code(v, OVRA_AVAILABLE, OVRA_NOT_AVAILABLE);
@@ -314,24 +348,26 @@ const PropertyField<ovra_enclosureinfo_t> kEnclosureInfoFields[] = {
          r.connectivity = yes_no_code(v, OVRA_CONNECTIVITY_CONNECTED, OVRA_CONNECTIVITY_UNCONNECTED);
      },
      "enclosureinfo.connectivity = ", "", false},
+    {"Enclosure Array Type", [](ovra_enclosureinfo_t& r, const char* v) { copy_into(r.array_type, v); },
+     "enclosureinfo.array_type = ", "", false},
+    {"Enclosure Serial Number", [](ovra_enclosureinfo_t& r, const char* v) { copy_into(r.serial_number, v); },
+     "enclosureinfo.serial_number = ", "", false},
+    {"Enclosure Type", [](ovra_enclosureinfo_t& r, const char* v) { copy_into(r.en_type, v); },
+     "enclosureinfo.en_type = ", "", false},
 };
+constexpr PropertyTable kEnclosureInfoTable(kEnclosureInfoFields);
 
 const char kFlagsProperty[] = "OVRA::flags";
 const char kSpecCountProperty[] = "OVRAi::ReplicationSourceAndTargetSpecCount";
 const char kTargetSpecProperty[] = "OVRA::ReplicationTargetSpec";
 const char kSourceSpecProperty[] = "OVRA::ReplicationSourceSpec";
 
-std::string decimal(long long number) {
-    return (::ovralib::Msg() << number).str();
-}
-
 // Flags and replication specifications of the held DiskVolumeInfo, appended
 // to the volume about to be sent.
-void copy_held_volume_settings(const DS::DiskVolumeInfo& held, DS::PropertySeq& properties,
-                               const char* function) {
+void copy_held_volume_settings(const DS::DiskVolumeInfo& held, DS::PropertySeq& properties, const CallLog& call) {
     static const DS::PropertySeq kNoProperties;
     const DS::DiskVolume* held_volume = held.volume();
-    if (!held_volume) POPEXT_LOG(LOG_WARNING, function, "DiskVolumeInfo object reference has no volume");
+    if (!held_volume && call.listening()) call.log(LOG_WARNING, "DiskVolumeInfo object reference has no volume");
     const DS::PropertySeq& held_properties = held_volume ? held_volume->properties() : kNoProperties;
 
     CORBA::String_var flags = DiskServiceHelper::getPropertyByName(held_properties, kFlagsProperty);
@@ -357,13 +393,14 @@ void copy_held_volume_settings(const DS::DiskVolumeInfo& held, DS::PropertySeq& 
 // Disk groups
 
 int ovral_populate_diskgroup(const ovra_diskgroup_t* diskgroup, DS::DiskGroup* value) {
-    static const char* const fn = "ovral_populate_diskgroup";
-    return framed(fn, [&]() -> int {
-        if (!diskgroup) return refuse_null_argument(fn, "diskgroup");
-        if (!value) return refuse_null_argument(fn, "DiskGroup");
+    static constexpr LogSite kSite("ovral_populate_diskgroup", kUnit);
+    return framed(kSite, [&]() -> int {
+        const CallLog call(kSite);
+        if (!diskgroup) return refuse_null_argument(call, "diskgroup");
+        if (!value) return refuse_null_argument(call, "DiskGroup");
         const std::string name = field_text(diskgroup->name);
         value->name(name.c_str());
-        POPEXT_LOG(LOG_TRACE, fn, "diskgroup.name = " << name);
+        if (call.listening()) call.log(LOG_TRACE, Msg() << "diskgroup.name = " << name);
         value->objId(field_text(diskgroup->id).c_str());
         value->type(0);
         value->size(0);
@@ -374,10 +411,10 @@ int ovral_populate_diskgroup(const ovra_diskgroup_t* diskgroup, DS::DiskGroup* v
         DS::PropertySeq& properties = value->properties();
         properties.length(2);
         properties[0] = DS::makeProperty("OVRA::master", master.c_str());
-        POPEXT_LOG(LOG_TRACE, fn, "diskgroup.master_server = " << master);
+        if (call.listening()) call.log(LOG_TRACE, Msg() << "diskgroup.master_server = " << master);
         properties[1] = DS::makeProperty("OVRA::servertype", server_type.c_str());
-        POPEXT_LOG(LOG_TRACE, fn, "diskgroup.server_type = " << server_type);
-        POPEXT_LOG(LOG_TRACE, fn, "diskgroup.access_media_server = " << media_server);
+        if (call.listening()) call.log(LOG_TRACE, Msg() << "diskgroup.server_type = " << server_type);
+        if (call.listening()) call.log(LOG_TRACE, Msg() << "diskgroup.access_media_server = " << media_server);
         if (!media_server.empty()) {
             properties.length(3);
             properties[2] = DS::makeProperty("OVRA::mediaServer", media_server.c_str());
@@ -387,48 +424,50 @@ int ovral_populate_diskgroup(const ovra_diskgroup_t* diskgroup, DS::DiskGroup* v
 }
 
 int ovral_extract_diskgroup(const DS::DiskGroup* value, ovra_diskgroupinfo_t* diskgroupinfo) {
-    static const char* const fn = "ovral_extract_diskgroup";
-    return framed(fn, [&]() -> int {
-        if (!diskgroupinfo) return refuse_null_argument(fn, "diskgroupinfo");
-        if (!value) return report_nil_value(fn, "DiskGroup");
-        copy_traced(diskgroupinfo->diskgroup.name, value->name(), fn, "diskgroup.name = ");
-        copy_traced(diskgroupinfo->diskgroup.id, value->objId(), fn, "diskgroup.id = ");
+    static constexpr LogSite kSite("ovral_extract_diskgroup", kUnit);
+    return framed(kSite, [&]() -> int {
+        const CallLog call(kSite);
+        if (!diskgroupinfo) return refuse_null_argument(call, "diskgroupinfo");
+        if (!value) return report_nil_value(call, "DiskGroup");
+        copy_traced(diskgroupinfo->diskgroup.name, value->name(), call, "diskgroup.name = ");
+        copy_traced(diskgroupinfo->diskgroup.id, value->objId(), call, "diskgroup.id = ");
         diskgroupinfo->type = value->type();
-        store_traced(diskgroupinfo->total_capacity, value->size(), fn, "diskgroupinfo.total_capacity = ");
-        extract_properties(value->properties(), kDiskGroupFields, true, *diskgroupinfo, fn, "diskgroup");
+        store_traced(diskgroupinfo->total_capacity, value->size(), call, "diskgroupinfo.total_capacity = ");
+        extract_properties(value->properties(), kDiskGroupTable, true, *diskgroupinfo, call, "diskgroup");
         return 0;
     }, __LINE__);
 }
 
 int ovral_extract_diskgroupinfo(const DS::DiskGroupInfo* value, ovra_diskgroupinfo_t* diskgroupinfo) {
-    static const char* const fn = "ovral_extract_diskgroupinfo";
-    return framed(fn, [&]() -> int {
-        if (!diskgroupinfo) return refuse_null_argument(fn, "diskgroupinfo");
-        if (!value) return report_nil_value(fn, "DiskGroupInfo");
+    static constexpr LogSite kSite("ovral_extract_diskgroupinfo", kUnit);
+    return framed(kSite, [&]() -> int {
+        const CallLog call(kSite);
+        if (!diskgroupinfo) return refuse_null_argument(call, "diskgroupinfo");
+        if (!value) return report_nil_value(call, "DiskGroupInfo");
         ovra_diskgroup_t& key = diskgroupinfo->diskgroup;
         const DS::DiskGroup* group = value->group();
-        if (!key.name[0]) copy_traced(key.name, value->name(), fn, "diskgroup.name = ");
-        if (!key.id[0]) copy_traced(key.id, value->id(), fn, "diskgroup.id = ");
+        if (!key.name[0]) copy_traced(key.name, value->name(), call, "diskgroup.name = ");
+        if (!key.id[0]) copy_traced(key.id, value->id(), call, "diskgroup.id = ");
         // a null master or type leaves the field without a trace
         if (!key.master_server[0] && value->master_server())
-            copy_traced(key.master_server, value->master_server(), fn, "diskgroup.master_server = ");
+            copy_traced(key.master_server, value->master_server(), call, "diskgroup.master_server = ");
         if (!key.server_type[0] && value->servertype())
-            copy_traced(key.server_type, value->servertype(), fn, "diskgroup.server_type = ");
+            copy_traced(key.server_type, value->servertype(), call, "diskgroup.server_type = ");
         if (group) diskgroupinfo->type = group->type();
-        store_traced(diskgroupinfo->total_capacity, value->capacity(), fn, "diskgroupinfo.total_capacity = ");
-        store_traced(diskgroupinfo->used_space, value->used(), fn, "diskgroupinfo.used_space = ");
+        store_traced(diskgroupinfo->total_capacity, value->capacity(), call, "diskgroupinfo.total_capacity = ");
+        store_traced(diskgroupinfo->used_space, value->used(), call, "diskgroupinfo.used_space = ");
         if (group)
-            extract_properties(group->properties(), kDiskGroupFields, false, *diskgroupinfo, fn,
+            extract_properties(group->properties(), kDiskGroupTable, false, *diskgroupinfo, call,
                                "diskgroupinfo.diskgroup");
-        store_traced(diskgroupinfo->num_diskvolumes, count_of(value->volumes().length()), fn,
+        store_traced(diskgroupinfo->num_diskvolumes, count_of(value->volumes().length()), call,
                      "diskgroupinfo.num_diskvolumes = ");
-        store_traced(diskgroupinfo->num_disks, count_of(value->disks().length()), fn,
+        store_traced(diskgroupinfo->num_disks, count_of(value->disks().length()), call,
                      "diskgroupinfo.num_disks = ");
-        store_traced(diskgroupinfo->num_stservers, count_of(value->hosts().length()), fn,
+        store_traced(diskgroupinfo->num_stservers, count_of(value->hosts().length()), call,
                      "diskgroupinfo.num_stservers = ");
         // Without its group the record lacks type, state and the other
         // properties: the caller hears of it.
-        if (!group) return report_nil_value(fn, "DiskGroupInfo.group");
+        if (!group) return report_nil_value(call, "DiskGroupInfo.group");
         return 0;
     }, __LINE__);
 }
@@ -437,46 +476,49 @@ int ovral_extract_diskgroupinfo(const DS::DiskGroupInfo* value, ovra_diskgroupin
 // Disk volumes
 
 int ovral_extract_diskvolume(const DS::DiskVolume* value, ovra_diskvolumeinfo_t* diskvolumeinfo) {
-    static const char* const fn = "ovral_extract_diskvolume";
-    return framed(fn, [&]() -> int {
-        if (!diskvolumeinfo) return refuse_null_argument(fn, "diskvolumeinfo");
-        if (!value) return report_nil_value(fn, "DiskVolume");
-        copy_traced(diskvolumeinfo->diskvolume.name, value->name(), fn, "diskvolume.name = ");
-        copy_traced(diskvolumeinfo->diskvolume.id, value->objId(), fn, "diskvolume.id = ");
-        store_traced(diskvolumeinfo->total_capacity, value->size(), fn, "diskvolumeinfo.total_capacity = ");
-        extract_properties(value->properties(), kDiskVolumeFields, true, *diskvolumeinfo, fn, "diskvolume");
+    static constexpr LogSite kSite("ovral_extract_diskvolume", kUnit);
+    return framed(kSite, [&]() -> int {
+        const CallLog call(kSite);
+        if (!diskvolumeinfo) return refuse_null_argument(call, "diskvolumeinfo");
+        if (!value) return report_nil_value(call, "DiskVolume");
+        copy_traced(diskvolumeinfo->diskvolume.name, value->name(), call, "diskvolume.name = ");
+        copy_traced(diskvolumeinfo->diskvolume.id, value->objId(), call, "diskvolume.id = ");
+        store_traced(diskvolumeinfo->total_capacity, value->size(), call, "diskvolumeinfo.total_capacity = ");
+        extract_properties(value->properties(), kDiskVolumeTable, true, *diskvolumeinfo, call, "diskvolume");
         return 0;
     }, __LINE__);
 }
 
 int ovral_extract_diskvolumeinfo(const DS::DiskVolumeInfo* value, ovra_diskvolumeinfo_t* diskvolumeinfo) {
-    static const char* const fn = "ovral_extract_diskvolumeinfo";
-    return framed(fn, [&]() -> int {
-        if (!diskvolumeinfo) return refuse_null_argument(fn, "diskvolumeinfo");
-        if (!value) return report_nil_value(fn, "DiskVolumeInfo");
+    static constexpr LogSite kSite("ovral_extract_diskvolumeinfo", kUnit);
+    return framed(kSite, [&]() -> int {
+        const CallLog call(kSite);
+        if (!diskvolumeinfo) return refuse_null_argument(call, "diskvolumeinfo");
+        if (!value) return report_nil_value(call, "DiskVolumeInfo");
         ovra_diskvolume_t& key = diskvolumeinfo->diskvolume;
         const DS::DiskVolume* volume = value->volume();
-        if (!key.name[0]) copy_traced(key.name, value->name(), fn, "diskvolume.name = ");
-        if (!key.id[0] && volume) copy_traced(key.id, volume->objId(), fn, "diskvolume.id = ");
-        store_traced(diskvolumeinfo->total_capacity, value->capacity(), fn,
+        if (!key.name[0]) copy_traced(key.name, value->name(), call, "diskvolume.name = ");
+        if (!key.id[0] && volume) copy_traced(key.id, volume->objId(), call, "diskvolume.id = ");
+        store_traced(diskvolumeinfo->total_capacity, value->capacity(), call,
                      "diskvolumeinfo.total_capacity = ");
         store_traced(diskvolumeinfo->free_space,
-                     clamped_difference(value->capacity(), value->used(), fn, "diskvolumeinfo.free_space"), fn,
+                     clamped_difference(value->capacity(), value->used(), call, "diskvolumeinfo.free_space"), call,
                      "diskvolumeinfo.free_space = ");
-        if (!volume) return report_nil_value(fn, "DiskVolumeInfo.volume");
-        extract_properties(volume->properties(), kDiskVolumeFields, false, *diskvolumeinfo, fn, "diskvolume");
+        if (!volume) return report_nil_value(call, "DiskVolumeInfo.volume");
+        extract_properties(volume->properties(), kDiskVolumeTable, false, *diskvolumeinfo, call, "diskvolume");
         return 0;
     }, __LINE__);
 }
 
 int ovral_populate_diskvolume(const ovra_diskvolume_t* diskvolume, DS::DiskVolume* value) {
-    static const char* const fn = "ovral_populate_diskvolume";
-    return framed(fn, [&]() -> int {
-        if (!diskvolume) return refuse_null_argument(fn, "diskvolume");
-        if (!value) return refuse_null_argument(fn, "DiskVolume");
+    static constexpr LogSite kSite("ovral_populate_diskvolume", kUnit);
+    return framed(kSite, [&]() -> int {
+        const CallLog call(kSite);
+        if (!diskvolume) return refuse_null_argument(call, "diskvolume");
+        if (!value) return refuse_null_argument(call, "DiskVolume");
         const std::string name = field_text(diskvolume->name);
         value->name(name.c_str());
-        POPEXT_LOG(LOG_TRACE, fn, "diskvolume.name = " << name);
+        if (call.listening()) call.log(LOG_TRACE, Msg() << "diskvolume.name = " << name);
         value->objId(field_text(diskvolume->id).c_str());
         value->type(0);
         value->size(0);
@@ -486,19 +528,20 @@ int ovral_populate_diskvolume(const ovra_diskvolume_t* diskvolume, DS::DiskVolum
 }
 
 int ovral_populate_diskvolumeinfo(const ovra_diskvolumeinfo_t* diskvolumeinfo, DS::DiskVolumeInfo* value) {
-    static const char* const fn = "ovral_populate_diskvolumeinfo";
-    return framed(fn, [&]() -> int {
-        if (!diskvolumeinfo) return refuse_null_argument(fn, "diskvolumeinfo");
-        if (!value) return refuse_null_argument(fn, "DiskVolumeInfo");
-        DS::DiskVolume_var volume = new OBV_DS::DiskVolume;
+    static constexpr LogSite kSite("ovral_populate_diskvolumeinfo", kUnit);
+    return framed(kSite, [&]() -> int {
+        const CallLog call(kSite);
+        if (!diskvolumeinfo) return refuse_null_argument(call, "diskvolumeinfo");
+        if (!value) return refuse_null_argument(call, "DiskVolumeInfo");
+        DS::DiskVolume_var volume = DS::makeDiskVolume("");
         ovral_populate_diskvolume(&diskvolumeinfo->diskvolume, volume.in());
         value->volume(volume.in());  // the info takes its own reference
 
         const std::string name = field_text(diskvolumeinfo->diskvolume.name);
         value->name(name.c_str());
-        POPEXT_LOG(LOG_TRACE, fn, "diskvolumeinfo.name = " << name);
+        if (call.listening()) call.log(LOG_TRACE, Msg() << "diskvolumeinfo.name = " << name);
         value->capacity(diskvolumeinfo->total_capacity);
-        value->used(clamped_difference(diskvolumeinfo->total_capacity, diskvolumeinfo->free_space, fn,
+        value->used(clamped_difference(diskvolumeinfo->total_capacity, diskvolumeinfo->free_space, call,
                                        "DiskVolumeInfo.used"));
 
         DS::PropertySeq& properties = volume->properties();
@@ -524,7 +567,7 @@ int ovral_populate_diskvolumeinfo(const ovra_diskvolumeinfo_t* diskvolumeinfo, D
 
         if (diskvolumeinfo->object_ref)
             copy_held_volume_settings(*static_cast<const DS::DiskVolumeInfo*>(diskvolumeinfo->object_ref),
-                                      properties, fn);
+                                      properties, call);
         return 0;
     }, __LINE__);
 }
@@ -533,60 +576,66 @@ int ovral_populate_diskvolumeinfo(const ovra_diskvolumeinfo_t* diskvolumeinfo, D
 // Storage servers
 
 int ovral_extract_storageserver(const DS::StorageServer* value, ovra_storageserver_t* stserver) {
-    static const char* const fn = "ovral_extract_storageserver";
-    return framed(fn, [&]() -> int {
-        if (!stserver) return refuse_null_argument(fn, "stserver");
-        if (!value) return report_nil_value(fn, "StorageServer");
-        copy_traced(stserver->name, value->name(), fn, "stserver.name = ");
-        copy_traced(stserver->id, value->objId(), fn, "stserver.id = ");
-        copy_traced(stserver->server_type, value->servertype(), fn, "stserver.server_type = ");
-        store_traced(stserver->storage_type, value->type(), fn, "stserver.storage_type = ");
-        extract_properties(value->properties(), kStorageServerFields, true, *stserver, fn, "storageserver");
+    static constexpr LogSite kSite("ovral_extract_storageserver", kUnit);
+    return framed(kSite, [&]() -> int {
+        const CallLog call(kSite);
+        if (!stserver) return refuse_null_argument(call, "stserver");
+        if (!value) return report_nil_value(call, "StorageServer");
+        copy_traced(stserver->name, value->name(), call, "stserver.name = ");
+        copy_traced(stserver->id, value->objId(), call, "stserver.id = ");
+        copy_traced(stserver->server_type, value->servertype(), call, "stserver.server_type = ");
+        store_traced(stserver->storage_type, value->type(), call, "stserver.storage_type = ");
+        extract_properties(value->properties(), kStorageServerTable, true, *stserver, call, "storageserver");
         return 0;
     }, __LINE__);
 }
 
 int ovral_extract_storageserverinfo(const DS::StorageServerInfo* value, ovra_storageserverinfo_t* stserverinfo) {
-    static const char* const fn = "ovral_extract_storageserverinfo";
-    return framed(fn, [&]() -> int {
-        if (!stserverinfo) return refuse_null_argument(fn, "stserverinfo");
-        if (!value) return report_nil_value(fn, "StorageServerInfo");
+    static constexpr LogSite kSite("ovral_extract_storageserverinfo", kUnit);
+    return framed(kSite, [&]() -> int {
+        const CallLog call(kSite);
+        if (!stserverinfo) return refuse_null_argument(call, "stserverinfo");
+        if (!value) return report_nil_value(call, "StorageServerInfo");
         const DS::StorageServer* host = value->host();
-        if (!host) return report_nil_value(fn, "StorageServerInfo.host");
-        // A failed first step is the caller's to know; the flags are still read.
+        if (!host) return report_nil_value(call, "StorageServerInfo.host");
+        // A host that fails to convert is the caller's to know; the flags are
+        // still read.
         const int status = ovral_extract_storageserver(host, &stserverinfo->stserver);
-        walk_properties(host->properties(), fn, "storageserver", true, [&](const char* name, const char* text) {
+        walk_properties(host->properties(), call, "storageserver", true, [&](const char* name, const char* text) {
             if (std::strcmp(name, kFlagsProperty) != 0) return;
-            stserverinfo->property_flags = text_to_int(text);
-            POPEXT_LOG(LOG_TRACE, fn, "stserverinfo.property_flags = " << text);
+            stserverinfo->property_flags = DiskServiceHelper::parseIntClamped(text);
+            if (call.listening()) call.log(LOG_TRACE, Msg() << "stserverinfo.property_flags = " << text);
         });
         return status;
     }, __LINE__);
 }
 
 int ovral_populate_stslist(const ovra_storageserver_t* stservers, int num_stservers, DS::StorageServerSeq& seq) {
-    static const char* const fn = "ovral_populate_stslist";
-    return framed(fn, [&]() -> int {
-        if (!stservers) return refuse_null_argument(fn, "stservers");
+    static constexpr LogSite kSite("ovral_populate_stslist", kUnit);
+    return framed(kSite, [&]() -> int {
+        const CallLog call(kSite);
+        if (!stservers) return refuse_null_argument(call, "stservers");
         if (num_stservers < 0) {
-            POPEXT_LOG(LOG_ERROR, fn, "Input argument 'num_stservers' is negative (" << num_stservers << ")");
+            if (call.listening())
+                call.log(LOG_ERROR, Msg() << "Input argument 'num_stservers' is negative (" << num_stservers << ")");
             return OVRA_E_INVALID_ARGUMENT;
         }
         seq.length(static_cast<CORBA::ULong>(num_stservers));
-        POPEXT_LOG(LOG_TRACE, fn, "num_stservers = " << num_stservers);
+        if (call.listening()) call.log(LOG_TRACE, Msg() << "num_stservers = " << num_stservers);
         for (int i = 0; i < num_stservers; ++i) {
             const ovra_storageserver_t& record = stservers[i];
             DS::StorageServer_var server = new OBV_DS::StorageServer;
             const std::string name = field_text(record.name);
             server->name(name.c_str());
-            POPEXT_LOG(LOG_TRACE, fn, "stservers[" << i << "].name = " << name);
+            if (call.listening()) call.log(LOG_TRACE, Msg() << "stservers[" << i << "].name = " << name);
             server->objId(field_text(record.id).c_str());
             server->type(record.storage_type);
             const std::string server_type = field_text(record.server_type);
             server->servertype(server_type.c_str());
-            POPEXT_LOG(LOG_TRACE, fn, "stservers[" << i << "].server_type = " << server_type);
+            if (call.listening()) call.log(LOG_TRACE, Msg() << "stservers[" << i << "].server_type = " << server_type);
             const std::string media_server = field_text(record.access_media_server);
-            POPEXT_LOG(LOG_TRACE, fn, "stservers[" << i << "].access_media_server = " << media_server);
+            if (call.listening())
+                call.log(LOG_TRACE, Msg() << "stservers[" << i << "].access_media_server = " << media_server);
             server->properties().length(0);
             if (!media_server.empty())
                 DiskServiceHelper::addProperty(server->properties(), "OVRA::mediaServer", media_server.c_str());
@@ -597,7 +646,8 @@ int ovral_populate_stslist(const ovra_storageserver_t* stservers, int num_stserv
 }
 
 int ovral_populate_stslist(const ovra_storageserver_t* stservers, int num_stservers, DS::StorageServerSeq* seq) {
-    if (!seq) return refuse_null_argument("ovral_populate_stslist", "StorageServerSeq");
+    static constexpr LogSite kSite("ovral_populate_stslist", kUnit);
+    if (!seq) return refuse_null_argument(CallLog(kSite), "StorageServerSeq");
     return ovral_populate_stslist(stservers, num_stservers, *seq);
 }
 
@@ -605,17 +655,18 @@ int ovral_populate_stslist(const ovra_storageserver_t* stservers, int num_stserv
 // Configuration items
 
 int ovral_extract_storageserverconfig(const DS::StorageServerConfigItem* value, ovra_configitem_t* configitem) {
-    static const char* const fn = "ovral_extract_storageserverconfig";
-    return framed(fn, [&]() -> int {
-        if (!configitem) return refuse_null_argument(fn, "configitem");
-        if (!value) return report_nil_value(fn, "StorageServerConfigItem");
+    static constexpr LogSite kSite("ovral_extract_storageserverconfig", kUnit);
+    return framed(kSite, [&]() -> int {
+        const CallLog call(kSite);
+        if (!configitem) return refuse_null_argument(call, "configitem");
+        if (!value) return report_nil_value(call, "StorageServerConfigItem");
         constexpr int kIncompleteItem = 5;
         if (!value->name()) return kIncompleteItem;
         copy_into(configitem->name, value->name());
         if (!value->value()) return kIncompleteItem;
         copy_into(configitem->value, value->value());
         configitem->data_type = data_type_of(value->cdtype());
-        walk_properties(value->properties(), fn, "configitem", false, [&](const char* name, const char* text) {
+        walk_properties(value->properties(), call, "configitem", false, [&](const char* name, const char* text) {
             if (std::strcmp(name, "OVRA::ConfigDescription") == 0)
                 copy_into(configitem->description, text);
             else if (std::strcmp(name, "OVRA::ConfigFixed") == 0)
@@ -626,10 +677,11 @@ int ovral_extract_storageserverconfig(const DS::StorageServerConfigItem* value, 
 }
 
 int ovral_populate_storageserverconfig(const ovra_configitem_t* configitem, DS::StorageServerConfigItem* value) {
-    static const char* const fn = "ovral_populate_storageserverconfig";
-    return framed(fn, [&]() -> int {
-        if (!configitem) return refuse_null_argument(fn, "configitem");
-        if (!value) return refuse_null_argument(fn, "StorageServerConfigItem");
+    static constexpr LogSite kSite("ovral_populate_storageserverconfig", kUnit);
+    return framed(kSite, [&]() -> int {
+        const CallLog call(kSite);
+        if (!configitem) return refuse_null_argument(call, "configitem");
+        if (!value) return refuse_null_argument(call, "StorageServerConfigItem");
         // Set first so that a refused item, which callers still send, carries
         // no unset member but its cdtype.
         value->objId("");
@@ -639,8 +691,9 @@ int ovral_populate_storageserverconfig(const ovra_configitem_t* configitem, DS::
         value->value(field_text(configitem->value).c_str());
         const DataTypeCode* code = cdtype_of(configitem->data_type);
         if (!code) {
-            POPEXT_LOG(LOG_ERROR, fn, "Failed to populate StorageServerConfigItem (error=" << "invalid data type"
-                                                                                         << ")");
+            if (call.listening())
+                call.log(LOG_ERROR, Msg() << "Failed to populate StorageServerConfigItem (error=" << "invalid data type"
+                                          << ")");
             return OVRA_E_INVALID_ARGUMENT;
         }
         value->cdtype(code->cdtype);
@@ -652,49 +705,52 @@ int ovral_populate_storageserverconfig(const ovra_configitem_t* configitem, DS::
 // Enclosures and disks
 
 int ovral_extract_enclosure(const DS::Enclosure* value, ovra_enclosure_t* enclosure) {
-    static const char* const fn = "ovral_extract_enclosure";
-    return framed(fn, [&]() -> int {
-        if (!enclosure) return refuse_null_argument(fn, "enclosure");
-        if (!value) return report_nil_value(fn, "Enclosure");
-        copy_traced(enclosure->name, value->name(), fn, "enclosure.name = ");
-        copy_traced(enclosure->id, value->objId(), fn, "enclosure.id = ");
-        extract_properties(value->properties(), kEnclosureFields, true, *enclosure, fn, "enclosure");
+    static constexpr LogSite kSite("ovral_extract_enclosure", kUnit);
+    return framed(kSite, [&]() -> int {
+        const CallLog call(kSite);
+        if (!enclosure) return refuse_null_argument(call, "enclosure");
+        if (!value) return report_nil_value(call, "Enclosure");
+        copy_traced(enclosure->name, value->name(), call, "enclosure.name = ");
+        copy_traced(enclosure->id, value->objId(), call, "enclosure.id = ");
+        extract_properties(value->properties(), kEnclosureTable, true, *enclosure, call, "enclosure");
         return 0;
     }, __LINE__);
 }
 
 int ovral_extract_enclosureinfo(const DS::EnclosureInfo* value, ovra_enclosureinfo_t* enclosureinfo) {
-    static const char* const fn = "ovral_extract_enclosureinfo";
-    return framed(fn, [&]() -> int {
-        if (!enclosureinfo) return refuse_null_argument(fn, "enclosureinfo");
-        if (!value) return report_nil_value(fn, "EnclosureInfo");
+    static constexpr LogSite kSite("ovral_extract_enclosureinfo", kUnit);
+    return framed(kSite, [&]() -> int {
+        const CallLog call(kSite);
+        if (!enclosureinfo) return refuse_null_argument(call, "enclosureinfo");
+        if (!value) return report_nil_value(call, "EnclosureInfo");
         ovra_enclosure_t& enclosure = enclosureinfo->enclosure;
-        copy_traced(enclosure.name, value->name(), fn, "enclosure.name = ");
-        copy_traced(enclosure.id, value->id(), fn, "enclosure.id = ");
-        copy_traced(enclosure.server_type, value->servertype(), fn, "enclosure.server_type = ");
-        store_traced(enclosureinfo->storage_capacity, value->capacity(), fn,
+        copy_traced(enclosure.name, value->name(), call, "enclosure.name = ");
+        copy_traced(enclosure.id, value->id(), call, "enclosure.id = ");
+        copy_traced(enclosure.server_type, value->servertype(), call, "enclosure.server_type = ");
+        store_traced(enclosureinfo->storage_capacity, value->capacity(), call,
                      "enclosureinfo.storage_capacity = ");
-        extract_properties(value->properties(), kEnclosureInfoFields, true, *enclosureinfo, fn, "enclosureinfo");
-        store_traced(enclosureinfo->num_disks, count_of(value->disks().length()), fn,
+        extract_properties(value->properties(), kEnclosureInfoTable, true, *enclosureinfo, call, "enclosureinfo");
+        store_traced(enclosureinfo->num_disks, count_of(value->disks().length()), call,
                      "enclosureinfo.num_disks = ");
-        store_traced(enclosureinfo->num_stservers, count_of(value->hosts().length()), fn,
+        store_traced(enclosureinfo->num_stservers, count_of(value->hosts().length()), call,
                      "enclosureinfo.num_stservers = ");
         return 0;
     }, __LINE__);
 }
 
 int ovral_extract_disk(const DS::Disk* value, ovra_disk_t* disk) {
-    static const char* const fn = "ovral_extract_disk";
-    return framed(fn, [&]() -> int {
-        if (!disk) return refuse_null_argument(fn, "disk");
-        if (!value) return report_nil_value(fn, "Disk");
-        copy_traced(disk->name, value->name(), fn, "disk.name = ");
-        copy_traced(disk->id, value->objId(), fn, "disk.id = ");
+    static constexpr LogSite kSite("ovral_extract_disk", kUnit);
+    return framed(kSite, [&]() -> int {
+        const CallLog call(kSite);
+        if (!disk) return refuse_null_argument(call, "disk");
+        if (!value) return report_nil_value(call, "Disk");
+        copy_traced(disk->name, value->name(), call, "disk.name = ");
+        copy_traced(disk->id, value->objId(), call, "disk.id = ");
         const bool used = value->used();
         disk->availability = used ? OVRA_NOT_AVAILABLE : OVRA_AVAILABLE;
-        POPEXT_LOG(LOG_TRACE, fn, "diskinfo.availability = !" << (used ? 1 : 0));
-        walk_properties(value->properties(), fn, "disk", true,
-                        [&](const char* name, const char* text) { trace_unrecognised(fn, name, text); });
+        if (call.listening()) call.log(LOG_TRACE, Msg() << "diskinfo.availability = !" << (used ? 1 : 0));
+        walk_properties(value->properties(), call, "disk", true,
+                        [&](const char* name, const char* text) { trace_unrecognised(call, name, text); });
         return 0;
     }, __LINE__);
 }

@@ -24,21 +24,7 @@
 
 #include "DiskService.hh"
 
-#include <cstddef>
-#include <cstring>
-#include <string>
-
 namespace ovral_ds = ::Talvoren::Ravelstow::DL::DiskService;
-
-namespace ovralib {
-// The text of a caller's record field, never read past its width: a field
-// the caller left unterminated gives its full width. Every read of a
-// record's text, for a value, an argument or a log line, goes through it.
-template <std::size_t N>
-std::string field_text(const char (&field)[N]) {
-    return std::string(field, strnlen(field, N));
-}
-}  // namespace ovralib
 
 // ---- disk groups ----
 

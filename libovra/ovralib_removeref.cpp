@@ -1,44 +1,33 @@
 // Release of the server objects that the info and mount point records hold.
 #include "ovralib.h"
 
-#include "ovralib_internal.h"
+#include "ovralib_operation.h"
 
 namespace DS = ::Talvoren::Ravelstow::DL::DiskService;
 
 namespace {
 
+using ovralib::Operation;
+using ovralib::not_negative;
+using ovralib::not_null;
+
 // The file name the logger receives for this unit.
 constexpr char kUnit[] = "ovralib_removeref";
-
-#define REMOVEREF_LOG(function, expr)                                                          \
-    ::ovralib::log(::ovralib::LOG_ERROR, (::ovralib::Msg() << expr).str(), nullptr, (function), \
-                   kUnit, __LINE__)
 
 // Drops the one reference the record holds and empties the slot.
 template <class Held, class Record>
 int release_record(Record* record, const char* function, const char* record_name) {
-    if (!record) {
-        REMOVEREF_LOG(function, "Input argument '" << record_name << "' is NULL");
-        return OVRA_E_INVALID_ARGUMENT;
-    }
-    if (record->object_ref) {
-        static_cast<Held*>(record->object_ref)->_remove_ref();
-        record->object_ref = nullptr;
-    }
+    if (int rc = Operation(function, kUnit).check_args({not_null(record, record_name)})) return rc;
+    ovralib::release_slot<Held>(record->object_ref);
     return 0;
 }
 
 template <class Held, class Record>
 int release_records(Record* records, int count, const char* function, const char* array_name,
                     const char* count_name) {
-    if (!records) {
-        REMOVEREF_LOG(function, "Input argument '" << array_name << "' is NULL");
-        return OVRA_E_INVALID_ARGUMENT;
-    }
-    if (count < 0) {
-        REMOVEREF_LOG(function, "Input argument '" << count_name << "' is negative (" << count << ")");
-        return OVRA_E_INVALID_ARGUMENT;
-    }
+    if (int rc = Operation(function, kUnit).check_args({not_null(records, array_name),
+                                                        not_negative(count, count_name)}))
+        return rc;
     for (int i = 0; i < count; ++i) release_record<Held>(&records[i], function, array_name);
     return 0;
 }

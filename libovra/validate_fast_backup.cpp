@@ -16,22 +16,32 @@
 
 namespace {
 
-const size_t kCheckText = 2148;  // storage and policy checks
-const size_t kQueryText = 1024;  // storage server query
+constexpr size_t kCheckText = 2148;  // storage and policy checks
+constexpr size_t kQueryText = 1024;  // storage server query
 
 const int kDbMode = 1;
 const int64_t kFastBackupFlag = OVRA_DISKGROUP_FLAG_FAST_BACKUP;
 const int kGreyBoxMask = 0x40000000;
 const int kFastBackupBits = 0x48000000;
 
-#define FB_LOG(size, level, fn, ...)                        \
-    do {                                                    \
-        char fb_text_[size];                                \
-        L_snprintf(fb_text_, sizeof fb_text_, __VA_ARGS__); \
-        logmsg(level, fb_text_, fn);                        \
+// The levels of the base library's logmsg that the checks write.
+enum LogmsgLevel { kTrace = 2, kError = 16 };
+
+// Where a routine's lines go: logmsg under the routine's own name, each text
+// formatted with L_snprintf into `text_size` bytes (longer texts are cut).
+struct LogmsgSite {
+    const char* function;
+    size_t text_size;  // kCheckText or kQueryText
+};
+static_assert(kQueryText <= kCheckText, "FB_LOG's buffer holds the longest text");
+
+// The one way a line reaches logmsg: FB_LOG(kLog, kError, "format", ...).
+#define FB_LOG(site, level, ...)                                 \
+    do {                                                         \
+        char fb_text_[kCheckText];                               \
+        L_snprintf(fb_text_, (site).text_size, __VA_ARGS__);     \
+        logmsg(level, fb_text_, (site).function);                \
     } while (0)
-#define CHECK_LOG(level, ...) FB_LOG(kCheckText, level, kFn, __VA_ARGS__)
-#define QUERY_LOG(level, ...) FB_LOG(kQueryText, level, kFn, __VA_ARGS__)
 
 const char* nz(const char* s) { return s ? s : "(null)"; }
 
@@ -39,12 +49,12 @@ bool empty_selection(const char* s) { return !s || !*s || strcmp(s, "*NULL*") ==
 
 // Device mappings part of the disk pool and storage server checks; the
 // mappings are read afresh on every call, as the file may change under us.
-int mappings_support_fast_backup(const char* server_type, const char* kFn, size_t text_size) {
+int mappings_support_fast_backup(const char* server_type, const LogmsgSite& kLog) {
     MAPPINGS_HANDLE handle = 0;
     if (!InitializeMappings_C_(&handle, getQuendarString("DEVICE_MAPPINGS_FILE"))) {
         int32_t err = 0;
         memcpy(&err, &handle, sizeof err);
-        FB_LOG(text_size, 16, kFn, "Initialize Mappings error(%d)", static_cast<int>(err));
+        FB_LOG(kLog, kError, "Initialize Mappings error(%d)", static_cast<int>(err));
         return 0;
     }
     MAPPINGS_ATTR_QUERY query;
@@ -55,12 +65,12 @@ int mappings_support_fast_backup(const char* server_type, const char* kFn, size_
     query.selector = MAPPINGS_SELECT_FEATURES;
     if (!GetExtendedAttributes_C_(&query, &handle))
         return 0;
-    FB_LOG(text_size, 2, kFn, "MAPPINGS LOADED FOR %s", query.server_type);
+    FB_LOG(kLog, kTrace, "MAPPINGS LOADED FOR %s", query.server_type);
     if (query.veloximator) {
-        FB_LOG(text_size, 2, kFn, "MAPPINGS FEATURE VELOXIMATOR ENABLED");
+        FB_LOG(kLog, kTrace, "MAPPINGS FEATURE VELOXIMATOR ENABLED");
         return 1;
     }
-    FB_LOG(text_size, 16, kFn, "MAPPINGS FEATURE VELOXIMATOR DISABLED");
+    FB_LOG(kLog, kError, "MAPPINGS FEATURE VELOXIMATOR DISABLED");
     return 0;
 }
 
@@ -116,11 +126,11 @@ void records_free(ovra_storageserverinfo_t* records) {
 
 // NULL arguments of the storage checks answer as a name of another kind: 1,
 // with the flag 0 when it can be written.  True when they were handled.
-bool null_arguments(const char* kFn, const char* name, const char* name_arg, int* flag, const char* flag_arg,
+bool null_arguments(const LogmsgSite& kLog, const char* name, const char* name_arg, int* flag, const char* flag_arg,
                     int* answer) {
     if (name && flag)
         return false;
-    CHECK_LOG(16, "%s is NULL", name ? flag_arg : name_arg);
+    FB_LOG(kLog, kError, "%s is NULL", name ? flag_arg : name_arg);
     if (flag)
         *flag = 0;
     *answer = 1;
@@ -140,12 +150,12 @@ struct Lookup {
 // Reads `name` as that kind: not found answers 1 with the flag 0, found sets
 // the flag and lets `examine` answer.  The record is released on every path.
 template <class Rec, class Examine>
-int with_record(const char* kFn, const Lookup<Rec>& lookup, const char* name, int* flag, Examine examine) {
+int with_record(const LogmsgSite& kLog, const Lookup<Rec>& lookup, const char* name, int* flag, Examine examine) {
     Rec rec;
     lookup.init(&rec, lookup.version);
     int answer = 1;
     if (lookup.get(name, &rec) != 0) {
-        CHECK_LOG(2, "%s is not a %s", name, lookup.kind);
+        FB_LOG(kLog, kTrace, "%s is not a %s", name, lookup.kind);
         *flag = 0;
     } else {
         *flag = 1;
@@ -172,16 +182,16 @@ ovra_storageserverinfo_t* fb_records_alloc(int n) {
 // --- storage checks ----------------------------------------------------------
 
 int diskpool_support_fast_backup(const char* master_server, const char* disk_group_name) {
-    static const char kFn[] = "diskpool_support_fast_backup";
+    static const LogmsgSite kLog = {"diskpool_support_fast_backup", kCheckText};
     if (!master_server) {
-        CHECK_LOG(16, "master_server is NULL");
+        FB_LOG(kLog, kError, "master_server is NULL");
         return 0;
     }
     if (!disk_group_name) {
-        CHECK_LOG(16, "disk_group_name is NULL");
+        FB_LOG(kLog, kError, "disk_group_name is NULL");
         return 0;
     }
-    CHECK_LOG(2, "validating master server %s, disk group name %s", master_server, disk_group_name);
+    FB_LOG(kLog, kTrace, "validating master server %s, disk group name %s", master_server, disk_group_name);
 
     ovra_diskgroup_t key;
     memset(&key, 0, sizeof key);
@@ -191,7 +201,7 @@ int diskpool_support_fast_backup(const char* master_server, const char* disk_gro
     ovra_diskgroupinfo_t info;
     memset(&info, 0, sizeof info);
     if (ovra_get_diskgroupinfo(&key, kDbMode, &info) != 0) {
-        CHECK_LOG(16, "get disk group info failed");
+        FB_LOG(kLog, kError, "get disk group info failed");
         // A lookup that fails after storing its result would otherwise leak it.
         ovra_removeref_diskgroupinfo(&info);
         return 0;
@@ -200,38 +210,38 @@ int diskpool_support_fast_backup(const char* master_server, const char* disk_gro
     int answer = 0;
     int64_t flags = 0;
     if (ovra_diskgroup_flags(&info, &flags) != 0) {
-        CHECK_LOG(16, "get disk group flags failed");
+        FB_LOG(kLog, kError, "get disk group flags failed");
     } else if (!(flags & kFastBackupFlag)) {
-        CHECK_LOG(16, "disk group does not support fast backup");
+        FB_LOG(kLog, kError, "disk group does not support fast backup");
     } else {
-        CHECK_LOG(2, "disk group support fast backup");
-        answer = mappings_support_fast_backup(info.diskgroup.server_type, kFn, kCheckText);
+        FB_LOG(kLog, kTrace, "disk group support fast backup");
+        answer = mappings_support_fast_backup(info.diskgroup.server_type, kLog);
     }
     ovra_removeref_diskgroupinfo(&info);
     return answer;
 }
 
 int storage_unit_support_fast_backup(const char* stu_name, int* is_stu) {
-    static const char kFn[] = "storage_unit_support_fast_backup";
+    static const LogmsgSite kLog = {"storage_unit_support_fast_backup", kCheckText};
     int answer = 0;
-    if (null_arguments(kFn, stu_name, "stu_name", is_stu, "is_stu", &answer))
+    if (null_arguments(kLog, stu_name, "stu_name", is_stu, "is_stu", &answer))
         return answer;
     char master[257];
     memset(master, 0, sizeof master);
     if (db_getservernameEx(master, sizeof master) != 0) {
-        CHECK_LOG(16, "get master server name failed");
+        FB_LOG(kLog, kError, "get master server name failed");
         return 0;
     }
     static const Lookup<STUNIT_REC> kStorageUnit = {db_initSTUNIT_REC, 1, db_getSTUNIT, db_STUNITfree,
                                                     "storage unit"};
-    return with_record(kFn, kStorageUnit, stu_name, is_stu, [&](const STUNIT_REC& rec) {
+    return with_record(kLog, kStorageUnit, stu_name, is_stu, [&](const STUNIT_REC& rec) {
         bool disk = rec.media_type == XDB_MEDIA_DISK || rec.media_type == XDB_MEDIA_DISK_ALT;
         if (!disk || rec.sub_media_type != XDB_SUBMEDIA_STSDYNAMIC) {
-            CHECK_LOG(2, "%s is not a disk media or the sub media type is not STSDYNAMIC", stu_name);
+            FB_LOG(kLog, kTrace, "%s is not a disk media or the sub media type is not STSDYNAMIC", stu_name);
             return 0;
         }
         if (!diskpool_support_fast_backup(master, rec.disk_pool_name)) {
-            CHECK_LOG(16, "the STU %s does not support veloximator", stu_name);
+            FB_LOG(kLog, kError, "the STU %s does not support veloximator", stu_name);
             return 0;
         }
         return 1;
@@ -239,29 +249,29 @@ int storage_unit_support_fast_backup(const char* stu_name, int* is_stu) {
 }
 
 int storage_group_support_fast_backup(const char* group_name, int* is_group) {
-    static const char kFn[] = "storage_group_support_fast_backup";
+    static const LogmsgSite kLog = {"storage_group_support_fast_backup", kCheckText};
     int answer = 0;
-    if (null_arguments(kFn, group_name, "group_name", is_group, "is_group", &answer))
+    if (null_arguments(kLog, group_name, "group_name", is_group, "is_group", &answer))
         return answer;
     static const Lookup<STGROUP_REC> kStorageGroup = {db_initSTGROUP, 1, db_getSTGROUP, db_STGROUPfree,
                                                       "storage group"};
-    return with_record(kFn, kStorageGroup, group_name, is_group, [&](const STGROUP_REC& rec) {
+    return with_record(kLog, kStorageGroup, group_name, is_group, [&](const STGROUP_REC& rec) {
         if (rec.selection_method != XDB_STGROUP_FAILOVER) {
-            CHECK_LOG(16,
-                      "the storage group %s does not support veloximator because its selection "
-                      "method is not FAILOVER",
-                      group_name);
+            FB_LOG(kLog, kError,
+                   "the storage group %s does not support veloximator because its selection "
+                   "method is not FAILOVER",
+                   group_name);
             return 0;
         }
         for (const STGROUP_MEMBER* m = rec.members; m; m = m->next) {
             int member_is_stu = 0;
             if (!storage_unit_support_fast_backup(m->stu_name, &member_is_stu)) {
-                CHECK_LOG(16, "the STU %s in the group %s does not support veloximator", nz(m->stu_name),
+                FB_LOG(kLog, kError, "the STU %s in the group %s does not support veloximator", nz(m->stu_name),
                           group_name);
                 return 0;
             }
             if (!member_is_stu) {
-                CHECK_LOG(16, "the STU %s in the group %s is not a valid STU", nz(m->stu_name), group_name);
+                FB_LOG(kLog, kError, "the STU %s in the group %s is not a valid STU", nz(m->stu_name), group_name);
                 return 0;
             }
         }
@@ -270,42 +280,42 @@ int storage_group_support_fast_backup(const char* group_name, int* is_group) {
 }
 
 int slp_support_fast_backup(const char* slp_name, int* is_slp) {
-    static const char kFn[] = "slp_support_fast_backup";
+    static const LogmsgSite kLog = {"slp_support_fast_backup", kCheckText};
     int answer = 0;
-    if (null_arguments(kFn, slp_name, "slp_name", is_slp, "is_slp", &answer))
+    if (null_arguments(kLog, slp_name, "slp_name", is_slp, "is_slp", &answer))
         return answer;
     static const Lookup<SS_REC> kLifecyclePolicy = {db_initSS_REC, 0, db_getStorageService, db_freeSS_REC,
                                                     "SLP"};
-    return with_record(kFn, kLifecyclePolicy, slp_name, is_slp, [&](const SS_REC& rec) {
+    return with_record(kLog, kLifecyclePolicy, slp_name, is_slp, [&](const SS_REC& rec) {
         int last = 1;
         for (const SS_OPERATION* op = rec.operations; op; op = op->next) {
             if (op->kind != XDB_SLP_OP_BACKUP)
                 continue;
             if (!op->storage) {
-                CHECK_LOG(16, "a backup storage in SLP %s must be specified", slp_name);
+                FB_LOG(kLog, kError, "a backup storage in SLP %s must be specified", slp_name);
                 return 0;
             }
             int is_group = 0;
             if (!storage_group_support_fast_backup(op->storage, &is_group)) {
-                CHECK_LOG(16, "the storage group %s in the SLP %s does not support veloximator",
+                FB_LOG(kLog, kError, "the storage group %s in the SLP %s does not support veloximator",
                           op->storage, slp_name);
                 return 0;
             }
             if (is_group) {
                 // The first backup storage that is a supporting group decides.
-                CHECK_LOG(2, "the storage group %s in the SLP %s supports veloximator", op->storage,
+                FB_LOG(kLog, kTrace, "the storage group %s in the SLP %s supports veloximator", op->storage,
                           slp_name);
                 return 1;
             }
             int is_stu = 0;
             last = storage_unit_support_fast_backup(op->storage, &is_stu);
             if (!last) {
-                CHECK_LOG(16, "the STU %s in the SLP %s does not support veloximator", op->storage,
+                FB_LOG(kLog, kError, "the STU %s in the SLP %s does not support veloximator", op->storage,
                           slp_name);
                 return 0;
             }
             if (!is_stu) {
-                CHECK_LOG(16, "the STU %s in the SLP %s is neither storage unit nor storage group",
+                FB_LOG(kLog, kError, "the STU %s in the SLP %s is neither storage unit nor storage group",
                           op->storage, slp_name);
                 return 0;
             }
@@ -315,9 +325,9 @@ int slp_support_fast_backup(const char* slp_name, int* is_slp) {
 }
 
 int residence_support_fast_backup(const char* residence) {
-    static const char kFn[] = "residence_support_fast_backup";
+    static const LogmsgSite kLog = {"residence_support_fast_backup", kCheckText};
     if (!residence) {
-        CHECK_LOG(16, "residence is NULL");
+        FB_LOG(kLog, kError, "residence is NULL");
         return 0;
     }
     // The first kind that knows the name decides.
@@ -330,24 +340,24 @@ int residence_support_fast_backup(const char* residence) {
     for (const auto& k : kKinds) {
         int found = 0;
         if (!k.check(residence, &found)) {
-            CHECK_LOG(2, "%s %s does not support veloximator ", k.kind, residence);
+            FB_LOG(kLog, kTrace, "%s %s does not support veloximator ", k.kind, residence);
             return 0;
         }
         if (found) {
-            CHECK_LOG(2, "%s %s supports veloximator ", k.kind, residence);
+            FB_LOG(kLog, kTrace, "%s %s supports veloximator ", k.kind, residence);
             return 1;
         }
     }
-    CHECK_LOG(16, "%s is not a valid residence", residence);
+    FB_LOG(kLog, kError, "%s is not a valid residence", residence);
     return 0;
 }
 
 // --- policy validation -------------------------------------------------------
 
 int validate_fast_backup_residence(const CLASS_REC* policy, const CLASS_ATTR* attributes) {
-    static const char kFn[] = "validate_fast_backup_residence";
+    static const LogmsgSite kLog = {"validate_fast_backup_residence", kCheckText};
     if (!policy || !attributes) {
-        CHECK_LOG(16, "%s is NULL", policy ? "policy attributes" : "policy");
+        FB_LOG(kLog, kError, "%s is NULL", policy ? "policy attributes" : "policy");
         return OVRA_FB_E_NULL_ARGUMENT;
     }
     if (attributes->veloximator == 0)
@@ -360,7 +370,7 @@ int validate_fast_backup_residence(const CLASS_REC* policy, const CLASS_ATTR* at
         int copies = s->copies == 0 ? 1 : s->copies;
         if (copies > XDB_MAX_SCHED_COPIES) {
             // The record has no room for more; the count itself is damaged.
-            CHECK_LOG(16, "schedule %s has %d copies, checking the first %d", nz(s->name), copies,
+            FB_LOG(kLog, kError, "schedule %s has %d copies, checking the first %d", nz(s->name), copies,
                       XDB_MAX_SCHED_COPIES);
             copies = XDB_MAX_SCHED_COPIES;
         }
@@ -370,7 +380,7 @@ int validate_fast_backup_residence(const CLASS_REC* policy, const CLASS_ATTR* at
             if (empty_selection(r))
                 continue;
             selects = true;
-            CHECK_LOG(2, "validating %s in schedule", r);
+            FB_LOG(kLog, kTrace, "validating %s in schedule", r);
             if (!residence_support_fast_backup(r))
                 return OVRA_FB_E_SCHEDULE_STORAGE;
         }
@@ -378,7 +388,7 @@ int validate_fast_backup_residence(const CLASS_REC* policy, const CLASS_ATTR* at
             every_schedule_selects = false;
     }
     if (any_schedule && every_schedule_selects) {
-        CHECK_LOG(2, "all schedules overwrite the policy storage selections");
+        FB_LOG(kLog, kTrace, "all schedules overwrite the policy storage selections");
         return OVRA_FB_OK;
     }
 
@@ -386,17 +396,17 @@ int validate_fast_backup_residence(const CLASS_REC* policy, const CLASS_ATTR* at
     if (count <= 0)
         return OVRA_FB_OK;
     if (count > XDB_MAX_POLICY_RESIDENCES) {
-        CHECK_LOG(16, "the policy has %d storage selections, checking the first %d", count,
+        FB_LOG(kLog, kError, "the policy has %d storage selections, checking the first %d", count,
                   XDB_MAX_POLICY_RESIDENCES);
         count = XDB_MAX_POLICY_RESIDENCES;
     }
     for (int i = 0; i < count; ++i) {
         const char* r = attributes->residences[i];
         if (empty_selection(r)) {
-            CHECK_LOG(16, "you must select a storage with a veloximator enabled policy");
+            FB_LOG(kLog, kError, "you must select a storage with a veloximator enabled policy");
             return OVRA_FB_E_NO_STORAGE;
         }
-        CHECK_LOG(2, "validating %s", r);
+        FB_LOG(kLog, kTrace, "validating %s", r);
         if (!residence_support_fast_backup(r))
             return OVRA_FB_E_POLICY_STORAGE;
     }
@@ -404,40 +414,40 @@ int validate_fast_backup_residence(const CLASS_REC* policy, const CLASS_ATTR* at
 }
 
 int validate_fast_backup_enabled(const CLASS_REC* policy, const CLASS_ATTR* attributes) {
-    static const char kFn[] = "validate_fast_backup_enabled";
+    static const LogmsgSite kLog = {"validate_fast_backup_enabled", kCheckText};
     if (!policy || !attributes) {
-        CHECK_LOG(16, "%s is NULL", policy ? "policy attributes" : "policy");
+        FB_LOG(kLog, kError, "%s is NULL", policy ? "policy attributes" : "policy");
         return OVRA_FB_E_NULL_ARGUMENT;
     }
     if (attributes->veloximator != 1)
         return OVRA_FB_OK;
     int bits = grey_boxes(attributes->policy_type, kGreyBoxMask, 0);
     if ((bits & kFastBackupBits) != kFastBackupBits) {
-        CHECK_LOG(16, "veloximator is not supported for policy type");
+        FB_LOG(kLog, kError, "veloximator is not supported for policy type");
         return OVRA_FB_E_NOT_SUPPORTED;
     }
     if (attributes->client_encrypt) {
-        CHECK_LOG(16, "veloximator is not supported with client encryption");
+        FB_LOG(kLog, kError, "veloximator is not supported with client encryption");
         return OVRA_FB_E_NOT_SUPPORTED;
     }
     if (attributes->client_compress) {
-        CHECK_LOG(16, "veloximator is not supported with client compress");
+        FB_LOG(kLog, kError, "veloximator is not supported with client compress");
         return OVRA_FB_E_NOT_SUPPORTED;
     }
     return validate_fast_backup_residence(policy, attributes);
 }
 
 int validate_fast_backup_by_classname(const char* policy_name, const CLASS_ATTR* attributes) {
-    static const char kFn[] = "validate_fast_backup_by_classname";
+    static const LogmsgSite kLog = {"validate_fast_backup_by_classname", kCheckText};
     if (!policy_name || !attributes) {
-        CHECK_LOG(16, "%s is NULL", policy_name ? "policy attributes" : "policy name");
+        FB_LOG(kLog, kError, "%s is NULL", policy_name ? "policy attributes" : "policy name");
         return OVRA_FB_E_NULL_ARGUMENT;
     }
     CLASS_REC policy;
     memset(&policy, 0, sizeof policy);
     int status = db_getCLASS(&policy, policy_name);
     if (status != 0) {
-        CHECK_LOG(16, "db_getCLASS failed: %s (%d)", getECmsg(status), status);
+        FB_LOG(kLog, kError, "db_getCLASS failed: %s (%d)", getECmsg(status), status);
         return status;
     }
     status = validate_fast_backup_enabled(&policy, attributes);
@@ -448,10 +458,10 @@ int validate_fast_backup_by_classname(const char* policy_name, const CLASS_ATTR*
 // --- storage server query ----------------------------------------------------
 
 int storage_server_support_fast_backup(ovra_storageserverinfo_t* record) {
-    static const char kFn[] = "storage_server_support_fast_backup";
+    static const LogmsgSite kLog = {"storage_server_support_fast_backup", kQueryText};
     if (!record)
         return 0;
-    return mappings_support_fast_backup(record->stserver.server_type, kFn, kQueryText);
+    return mappings_support_fast_backup(record->stserver.server_type, kLog);
 }
 
 int storage_server_filter(ovra_storageserverinfo_t* record) {
@@ -463,22 +473,22 @@ int storage_server_filter(ovra_storageserverinfo_t* record) {
 }
 
 int get_all_storage_servers(ovra_storageserverinfo_t** records, int* capacity) {
-    static const char kFn[] = "get_all_storage_servers";
+    static const LogmsgSite kLog = {"get_all_storage_servers", kQueryText};
     if (!records || !capacity || !*records || *capacity < 0 ||
         static_cast<size_t>(*capacity) > header_of(*records)->capacity) {
-        QUERY_LOG(16, "function is missing some of the required parameter values, returning");
+        FB_LOG(kLog, kError, "function is missing some of the required parameter values, returning");
         return OVRA_FB_E_NULL_ARGUMENT;
     }
     int avail = 0;
     for (int call = 1;; ++call) {
-        QUERY_LOG(2, "calling ovra_get_storageserverinfo_list for %d storage servers", *capacity);
+        FB_LOG(kLog, kTrace, "calling ovra_get_storageserverinfo_list for %d storage servers", *capacity);
         // A refetch replaces the records: give back what the last round stored.
         records_release(*records);
         memset(*records, 0, static_cast<size_t>(*capacity) * kRecord);
         avail = 0;
         int status = ovra_get_storageserverinfo_list("", kDbMode, *records, *capacity, &avail);
         if (status != 0) {
-            QUERY_LOG(16, "ovra_get_storageserverinfo_list call failed, jx_status = %d", status);
+            FB_LOG(kLog, kError, "ovra_get_storageserverinfo_list call failed, jx_status = %d", status);
             records_free(*records);
             *records = nullptr;
             return status;
@@ -489,16 +499,16 @@ int get_all_storage_servers(ovra_storageserverinfo_t** records, int* capacity) {
             break;
         if (call == FB_MAX_LIST_CALLS) {
             // The list grew on every call; an answer from any one of them would be incomplete.
-            QUERY_LOG(16, "storage server list still growing after %d calls, giving up", call);
+            FB_LOG(kLog, kError, "storage server list still growing after %d calls, giving up", call);
             records_free(*records);
             *records = nullptr;
             return OVRA_E_NULL_RESULT;
         }
         *capacity = avail;
-        QUERY_LOG(2, "needs to make another call with %d storage servers", *capacity);
+        FB_LOG(kLog, kTrace, "needs to make another call with %d storage servers", *capacity);
         ovra_storageserverinfo_t* grown = records_resize(*records, static_cast<size_t>(*capacity));
         if (!grown) {
-            QUERY_LOG(16, "ovra_get_storageserverinfo_list call failed, jx_status = %d",
+            FB_LOG(kLog, kError, "ovra_get_storageserverinfo_list call failed, jx_status = %d",
                       OVRA_FB_E_NO_MEMORY);
             records_free(*records);
             *records = nullptr;
@@ -506,15 +516,15 @@ int get_all_storage_servers(ovra_storageserverinfo_t** records, int* capacity) {
         }
         *records = grown;
     }
-    QUERY_LOG(2, "ovra_get_storageserverinfo_list returned %d storage servers, jx_status = %d", avail, 0);
+    FB_LOG(kLog, kTrace, "ovra_get_storageserverinfo_list returned %d storage servers, jx_status = %d", avail, 0);
     *capacity = avail;
     return OVRA_FB_OK;
 }
 
 int select_storage_servers(ovra_storageserverinfo_t** records, int* count, storage_server_test_fn test) {
-    static const char kFn[] = "select_storage_servers";
+    static const LogmsgSite kLog = {"select_storage_servers", kQueryText};
     if (!test) {
-        QUERY_LOG(16, "function is missing some of the required parameter values, returning");
+        FB_LOG(kLog, kError, "function is missing some of the required parameter values, returning");
         return OVRA_FB_E_NULL_ARGUMENT;
     }
     // The fetch checks the array and the count itself.
@@ -536,7 +546,7 @@ int select_storage_servers(ovra_storageserverinfo_t** records, int* count, stora
         ++kept;
     }
     if (kept > 0) {
-        QUERY_LOG(2, "%d records of server selected", kept);
+        FB_LOG(kLog, kTrace, "%d records of server selected", kept);
         *count = kept;
         return OVRA_FB_OK;
     }
@@ -547,14 +557,14 @@ int select_storage_servers(ovra_storageserverinfo_t** records, int* count, stora
 }
 
 int query_storage_server_support_fast_backup(ovra_storageserverinfo_t** sts_info_buf, int* sts_avail_count) {
-    static const char kFn[] = "query_storage_server_support_fast_backup";
+    static const LogmsgSite kLog = {"query_storage_server_support_fast_backup", kQueryText};
     if (!sts_info_buf || !sts_avail_count) {
-        QUERY_LOG(16, "sts_info_buf or sts_avail_count is NULL");
+        FB_LOG(kLog, kError, "sts_info_buf or sts_avail_count is NULL");
         return OVRA_FB_E_NULL_ARGUMENT;
     }
     ovra_storageserverinfo_t* records = fb_records_alloc(1);
     if (!records) {
-        QUERY_LOG(16, "failed to alloc memory for storage server info");
+        FB_LOG(kLog, kError, "failed to alloc memory for storage server info");
         return OVRA_FB_E_NO_MEMORY;
     }
     int count = 1;

@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test twice: once in a plain
 # build (then installs it and builds and runs programs from the install
-# prefix), once under AddressSanitizer and UBSan.
+# prefix), once under AddressSanitizer and UBSan. Both builds fail on any
+# compiler warning.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVRA_WARNINGS_AS_ERRORS=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300
 # Install into a temporary prefix; build and run programs from it alone.
 bash tests/install/check_install.sh build
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DOVRA_SANITIZE=ON
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DOVRA_SANITIZE=ON -DOVRA_WARNINGS_AS_ERRORS=ON
 cmake --build build-asan -j"$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:${ASAN_OPTIONS:-}"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"

@@ -129,11 +129,11 @@ class AMI_DiskServiceMgrHandlerBase
  protected:
   // A reply whose <op> is not overridden; `operation` is the operation's
   // number in the table. Does nothing by default.
-  virtual void unhandled_reply(int operation) {}
+  virtual void unhandled_reply(int /*operation*/) {}
   // An exception reply whose <op>_excep is not overridden; `operation` is
   // the operation's number in the table. Does nothing by default.
-  virtual void unhandled_exception(int operation,
-                                   DS::AMI_DiskServiceMgrExceptionHolder* holder) {}
+  virtual void unhandled_exception(int /*operation*/,
+                                   DS::AMI_DiskServiceMgrExceptionHolder* /*holder*/) {}
 };
 
 }  // namespace ovra

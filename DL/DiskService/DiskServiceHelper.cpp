@@ -8,8 +8,10 @@
 #include "rvbase.h"
 #include "rvorb.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <locale>
 #include <mutex>
 #include <sstream>
@@ -34,19 +36,54 @@ bool same(const char* a, const char* b) {
     return a && b && std::strcmp(a, b) == 0;
 }
 
-// One read of a decimal number in the classic locale; 0 when nothing fits.
+// The one decimal reading behind every number parser: blanks as the classic
+// locale knows them, an optional sign, then the digits; what follows is
+// ignored.
+struct Decimal {
+    bool digits = false;    // at least one digit was read
+    bool negative = false;
+    bool overflow = false;  // the magnitude does not fit 64 bits
+    unsigned long long magnitude = 0;
+};
+
+Decimal readDecimal(const char* text) {
+    Decimal d;
+    if (!text) return d;
+    const char* p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    if (*p == '-' || *p == '+') d.negative = *p++ == '-';
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        const unsigned digit = static_cast<unsigned>(*p - '0');
+        d.digits = true;
+        if (d.magnitude > (ULLONG_MAX - digit) / 10)
+            d.overflow = true;
+        else
+            d.magnitude = d.magnitude * 10 + digit;
+    }
+    return d;
+}
+
+// What a reading that does not fit T gives.
+enum class OutOfRange { Zero, NearestLimit };
+
+// The reading as a T. An unsigned T takes a negative number modulo 2^64, as
+// the standard stream extraction does.
+template <class T>
+T toNumber(const Decimal& d, OutOfRange outOfRange) {
+    using Limits = std::numeric_limits<T>;
+    if (!d.digits) return 0;
+    const unsigned long long limit =
+        d.negative && Limits::is_signed ? static_cast<unsigned long long>(Limits::max()) + 1 : Limits::max();
+    if (d.overflow || d.magnitude > limit) {
+        if (outOfRange == OutOfRange::Zero) return 0;
+        return d.negative && Limits::is_signed ? Limits::min() : Limits::max();
+    }
+    return static_cast<T>(d.negative ? 0 - d.magnitude : d.magnitude);
+}
+
 template <class T>
 T parseNumber(const char* text) {
-    T result = 0;
-    if (!text) return result;
-    std::istringstream in{std::string(text)};
-    in.imbue(std::locale::classic());
-    in >> std::dec;
-    T value = 0;
-    in >> value;
-    // libstdc++ stores the type's limit on overflow and flags failbit
-    if (!in.fail()) result = value;
-    return result;
+    return toNumber<T>(readDecimal(text), OutOfRange::Zero);
 }
 
 Property* (*g_propertyMaker)(const char*, const char*) = makeProperty;
@@ -131,6 +168,9 @@ CORBA::Long DiskServiceHelper::parseLong(const char* text) {
 }
 int DiskServiceHelper::parseInt(const char* text) {
     return parseNumber<int>(text);
+}
+int DiskServiceHelper::parseIntClamped(const char* text) {
+    return toNumber<int>(readDecimal(text), OutOfRange::NearestLimit);
 }
 
 // ---- server types ----

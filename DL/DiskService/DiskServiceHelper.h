@@ -47,6 +47,9 @@ public:
     static CORBA::LongLong parseLongLong(const char* text);
     static CORBA::Long parseLong(const char* text);
     static int parseInt(const char* text);
+    // The same reading, but out-of-range text gives the nearest limit: the
+    // record fields read as atoi would read them, with a defined result.
+    static int parseIntClamped(const char* text);
 
     // Server type name <-> disk subtype.
     static int identifyStuSubtype(const char* serverType);
@@ -91,7 +94,9 @@ public:
     static RVLogger* appLogger();
 };
 
-// New values holding one reference owned by the caller.
+// New values holding one reference owned by the caller. The library makes
+// every DiskVolume and DiskGroup it sends here: named (NULL as ""), with an
+// empty object id and property list and type and size 0.
 Property* makeProperty(const char* name, const char* value);
 DiskVolume* makeDiskVolume(const char* name);
 DiskGroup* makeDiskGroup(const char* name);

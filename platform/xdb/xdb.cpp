@@ -98,15 +98,6 @@ char* column_dup(sqlite3_stmt* st, int col, bool* oom) {
     return s;
 }
 
-char* dup_or_null(const char* s, bool* oom) {
-    if (!s)
-        return nullptr;
-    char* d = strdup(s);
-    if (!d)
-        *oom = true;
-    return d;
-}
-
 // Runs a statement that looks one row up by name; answers SQLITE_ROW, SQLITE_DONE or an error.
 int lookup(Stmt& st, const char* name) {
     if (!st.ok())

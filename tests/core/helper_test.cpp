@@ -64,6 +64,35 @@ TEST(Parsers, DecimalClassicAndZeroForWhatDoesNotFit) {
     }
 }
 
+// The reading behind the record fields that atoi would read: the same
+// reading, with the nearest limit for what does not fit an int.
+TEST(Parsers, ClampedReadingGivesTheNearestLimitForWhatDoesNotFit) {
+    const struct {
+        const char* text;
+        int clamped;
+        bool in_range;
+    } cases[] = {
+        {nullptr, 0, true},
+        {"", 0, true},
+        {"abc", 0, true},
+        {"-", 0, true},
+        {" \t\n\v\f\r-42xyz", -42, true},
+        {"+17", 17, true},
+        {"0x1F", 0, true},
+        {"2147483647", INT_MAX, true},
+        {"-2147483648", INT_MIN, true},
+        {"2147483648", INT_MAX, false},
+        {"-2147483649", INT_MIN, false},
+        {"18446744073709551616", INT_MAX, false},
+        {"-99999999999999999999", INT_MIN, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "NULL");
+        EXPECT_EQ(c.clamped, DiskServiceHelper::parseIntClamped(c.text));
+        EXPECT_EQ(c.in_range ? c.clamped : 0, DiskServiceHelper::parseInt(c.text));
+    }
+}
+
 // ---- properties ----
 
 DS::PropertySeq seqWithNulls() {

@@ -25,7 +25,7 @@ TEST(Logger, SetAnswersThePreviousAndNullInstallsTheDefault) {
     EXPECT_EQ(&ovralibp_noop_logger, ovralib_set_logger(loggerA, "C"));
     EXPECT_EQ(&loggerA, ovralib_set_logger(loggerB, nullptr));
     EXPECT_EQ(&loggerB, ovralib_get_logger());
-    OVRA_LOG(4, "test", "one line");
+    ovralib::LogSite("test", "logger_test").log(ovralib::LOG_INFO, "one line");
     EXPECT_EQ(0, g_calls[0]);
     EXPECT_EQ(1, g_calls[1]);
     EXPECT_EQ(&loggerB, ovralib_set_logger(nullptr, nullptr));

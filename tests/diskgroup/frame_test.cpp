@@ -29,7 +29,7 @@ struct Records {
     Records() { info.diskgroup = group; }
 };
 
-// ---- step 1 -------------------------------------------------------------------
+// ---- argument checks ----------------------------------------------------------
 
 struct BadArgs {
     const char* function;
@@ -55,7 +55,7 @@ std::vector<BadArgs> badArgCases() {
          [](Records& r) { return ovra_get_diskgroupinfo_list(r.servers, 0, 0, 0, 0, r.list, 0, nullptr); },
          "Input argument 'num_avail_diskgroups' is NULL"},
         {"ovra_get_diskgroupinfo_list_by_storage_unit_label",
-         [](Records& r) {
+         [](Records&) {
              return ovra_get_diskgroupinfo_list_by_storage_unit_label(nullptr, nullptr, "", 0, nullptr, nullptr);
          },
          "Input argument 'master_server' is NULL"},
@@ -71,7 +71,7 @@ std::vector<BadArgs> badArgCases() {
          [](Records& r) { return ovra_get_diskgroupinfo_list_by_storage_unit_label("m", "l", "", 0, &r.groupBlock, nullptr); },
          "Input argument 'num_diskgroups' is NULL"},
         {"ovra_get_QPT_LSU_list_by_storage_unit_label",
-         [](Records& r) { return ovra_get_QPT_LSU_list_by_storage_unit_label(nullptr, "l", "", 0, nullptr, nullptr, nullptr); },
+         [](Records&) { return ovra_get_QPT_LSU_list_by_storage_unit_label(nullptr, "l", "", 0, nullptr, nullptr, nullptr); },
          "Input argument 'master_server' is NULL"},
         {"ovra_get_QPT_LSU_list_by_storage_unit_label",
          [](Records& r) { return ovra_get_QPT_LSU_list_by_storage_unit_label("m", "l", "", 0, nullptr, nullptr, &r.avail); },
@@ -79,12 +79,12 @@ std::vector<BadArgs> badArgCases() {
         {"ovra_get_QPT_LSU_list_by_storage_unit_label",
          [](Records& r) { return ovra_get_QPT_LSU_list_by_storage_unit_label("m", "l", "", 0, nullptr, &r.lsuBlock, nullptr); },
          "Input argument 'num_lsus' is NULL"},
-        {"ovra_get_diskgroupinfo", [](Records& r) { return ovra_get_diskgroupinfo(nullptr, 0, nullptr); },
+        {"ovra_get_diskgroupinfo", [](Records&) { return ovra_get_diskgroupinfo(nullptr, 0, nullptr); },
          "Input argument 'diskgroup' is NULL"},
         {"ovra_get_diskgroupinfo", [](Records& r) { return ovra_get_diskgroupinfo(&r.group, 0, nullptr); },
          "Input argument 'diskgroupinfo' is NULL"},
         {"ovra_get_diskgroup_volumes",
-         [](Records& r) { return ovra_get_diskgroup_volumes(nullptr, nullptr, -1, nullptr); },
+         [](Records&) { return ovra_get_diskgroup_volumes(nullptr, nullptr, -1, nullptr); },
          "Input argument 'diskgroupinfo' is NULL"},
         {"ovra_get_diskgroup_volumes",
          [](Records& r) { return ovra_get_diskgroup_volumes(&r.info, r.volumes, -1, nullptr); },
@@ -117,7 +117,7 @@ std::vector<BadArgs> badArgCases() {
         {"ovra_add_diskgroup_stserver", [](Records& r) { return ovra_add_diskgroup_stserver(&r.group, nullptr, nullptr); },
          "Input argument 'stserver' is NULL"},
         {"ovra_remove_diskgroup_stserver",
-         [](Records& r) { return ovra_remove_diskgroup_stserver(nullptr, nullptr, nullptr); },
+         [](Records&) { return ovra_remove_diskgroup_stserver(nullptr, nullptr, nullptr); },
          "Input argument 'diskgroup' is NULL"},
         {"ovra_update_diskgroup", [](Records& r) { return ovra_update_diskgroup(&r.info, nullptr, 0, nullptr, nullptr); },
          "Input argument 'update_mask' is NULL"},
@@ -126,13 +126,13 @@ std::vector<BadArgs> badArgCases() {
         {"ovra_update_diskgroup_state",
          [](Records& r) { return ovra_update_diskgroup_state(&r.group, 7, 0, nullptr, nullptr); },
          "Input argument 'diskgroupinfo' is NULL"},
-        {"ovra_update_diskgroup_flags", [](Records& r) { return ovra_update_diskgroup_flags(nullptr, 1, 9, nullptr, nullptr); },
+        {"ovra_update_diskgroup_flags", [](Records&) { return ovra_update_diskgroup_flags(nullptr, 1, 9, nullptr, nullptr); },
          "Input argument 'diskgroup' is NULL"},
         {"ovra_update_diskgroup_flagsext",
          [](Records& r) { return ovra_update_diskgroup_flagsext(nullptr, 1, 0, &r.info, nullptr); },
          "Input argument 'diskgroup' is NULL"},
         {"ovra_update_diskgroup_max_io_streams",
-         [](Records& r) { return ovra_update_diskgroup_max_io_streams(nullptr, 1, 0, nullptr, nullptr); },
+         [](Records&) { return ovra_update_diskgroup_max_io_streams(nullptr, 1, 0, nullptr, nullptr); },
          "Input argument 'diskgroup' is NULL"},
         {"ovra_refresh_diskgroup_replication_props",
          [](Records& r) { return ovra_refresh_diskgroup_replication_props(nullptr, &r.info, nullptr); },
@@ -173,7 +173,7 @@ TEST_F(FrameTest, CountOfZeroPassesTheNegativeCheck) {
     EXPECT_EQ(0u, calls("getDiskGroupList")[0].seq<DS::StorageServerSeq>(0).length());
 }
 
-// ---- steps 2 to 10 over every function that calls the server ------------------
+// ---- from the connection on, over every function that calls the server --------
 
 struct Remote {
     const char* function;  // the name its lines carry
@@ -333,7 +333,7 @@ TEST_F(FrameTest, AuditReasonNullSendsNoneAndEmptySendsAnEmptyOneLast) {
     }
 }
 
-TEST_F(FrameTest, AuditRuleAMapsTheAuditPropertyOfTheResult) {
+TEST_F(FrameTest, AuditPropertyOfTheResultGivesTheAuditStatus) {
     struct Expect { const char* audit; int status; };
     const Expect expectations[] = {{nullptr, 0}, {"0", 0}, {"1", 2000053}, {"108", 2000053}, {"-1", 2000053}, {"junk", 0}};
     for (const Remote& c : remoteCases()) {
@@ -360,7 +360,7 @@ TEST_F(FrameTest, ImportIgnoresTheAuditProperty) {
     EXPECT_EQ(0, ovra_import_diskgroup(&r.group, r.servers, 1, &r.info));
 }
 
-TEST_F(FrameTest, AuditRuleCAcceptsZeroAndTheAuditStatusOnly) {
+TEST_F(FrameTest, MembershipChangesAcceptZeroAndTheAuditStatusOnly) {
     struct Expect { CORBA::Long answer; int status; };
     const Expect expectations[] = {{0, 0}, {2000053, 0}, {5, OVRA_E_NULL_RESULT}, {-1, OVRA_E_NULL_RESULT}};
     struct Twin { const char* op; const char* text; bool add; };

@@ -458,7 +458,7 @@ TEST_F(DiskVolumeTest, FailedResetStopsTheInternalStateChange) {
 }
 
 // ---------------------------------------------------------------------------
-// Audit rule B: deletion and state change
+// What a deletion or state change answers for the audit number of its result
 
 struct AuditCase {
     const char* label;
@@ -466,9 +466,9 @@ struct AuditCase {
     int expected;
 };
 
-class AuditRuleB : public DiskVolumeTest, public ::testing::WithParamInterface<AuditCase> {};
+class VolumeAuditStatus : public DiskVolumeTest, public ::testing::WithParamInterface<AuditCase> {};
 
-TEST_P(AuditRuleB, DeletionAndStateChangeAnswerTheAuditNumber) {
+TEST_P(VolumeAuditStatus, DeletionAndStateChangeAnswerTheAuditNumber) {
     const AuditCase& c = GetParam();
     Props props = {{"OVRA::committedSpace", "12"}};
     if (c.audit) props.push_back({"OVRA::AuditSucess", c.audit});
@@ -498,7 +498,7 @@ TEST_P(AuditRuleB, DeletionAndStateChangeAnswerTheAuditNumber) {
     EXPECT_TRUE(propsOf(standin().calls("updateDiskVolumeState")[0].value<DS::DiskVolume>(0)->properties()).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Numbers, AuditRuleB,
+INSTANTIATE_TEST_SUITE_P(Numbers, VolumeAuditStatus,
                          ::testing::Values(AuditCase{"audit_108", "108", 2000053}, AuditCase{"audit_0", "0", 0},
                                            AuditCase{"absent", nullptr, 0}, AuditCase{"audit_7", "7", 7}),
                          [](const auto& info) { return std::string(info.param.label); });
@@ -1172,7 +1172,7 @@ TEST_F(DiskVolumeTest, ServerTypeToSubtype) {
         std::vector<std::string> traces{std::string("storageserver_type = ") + c.name};
         if (c.rc == 0) traces.push_back("DiskServiceHelper::identifyStuSubtype() = " + std::to_string(c.subtype));
         EXPECT_EQ(traces, traces_of("ovra_get_disk_subtype")) << c.name;
-        if (c.rc) EXPECT_TRUE(logged(16, std::string("Unknown storager server type: ") + c.name)) << c.name;
+        if (c.rc) { EXPECT_TRUE(logged(16, std::string("Unknown storager server type: ") + c.name)) << c.name; }
     }
 }
 

@@ -104,8 +104,8 @@ const std::map<std::string, Sample>& samples() {
       {"string", {CORBA::_tc_string, [](CORBA::Any& a, int i) { a <<= ("s" + std::to_string(i)).c_str(); }}},
       {"long", {CORBA::_tc_long, [](CORBA::Any& a, int i) { a <<= CORBA::Long(100 + i); }}},
       {"boolean", {CORBA::_tc_boolean, [](CORBA::Any& a, int i) { a <<= CORBA::Any::from_boolean(i % 2 == 0); }}},
-#define VALUE(T, make) {#T, {DS::_tc_##T, [](CORBA::Any& a, int i) { a <<= make.in(); }}}
-#define SEQ(T, make) {#T "Seq", {DS::_tc_##T##Seq, [](CORBA::Any& a, int i) { a <<= seqOf<DS::T##Seq>(make); }}}
+#define VALUE(T, make) {#T, {DS::_tc_##T, [](CORBA::Any& a, int) { a <<= make.in(); }}}
+#define SEQ(T, make) {#T "Seq", {DS::_tc_##T##Seq, [](CORBA::Any& a, int) { a <<= seqOf<DS::T##Seq>(make); }}}
       VALUE(Disk, makeDisk("d", "")), VALUE(StorageServer, makeStorageServer("ss", "t")),
       VALUE(Enclosure, makeEnclosure("e")), VALUE(DiskGroup, makeDiskGroup("dg", "")),
       VALUE(DiskVolume, makeDiskVolume("dv", "")), VALUE(MountPoint, makeMountPoint("/p")),

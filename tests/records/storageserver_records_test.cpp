@@ -125,9 +125,9 @@ private:
     bool corba_;
 };
 
-// The failure of the first step reaches the caller of the info routine; the
-// flags are read all the same.
-TEST_F(StorageServerRecords, InfoPassesOnFailureOfItsFirstStep) {
+// A host that fails to convert: its status reaches the caller of the info
+// routine, and the flags are read all the same.
+TEST_F(StorageServerRecords, InfoPassesOnTheFailureOfItsHost) {
     const struct {
         bool corba;
         int status;

@@ -155,9 +155,9 @@ TEST_F(AttributeUpdateTest, FailedUpdateSkipsTheRefill) {
         holdIn(record->object_ref, old.in());
 
         EXPECT_EQ(ovra_update_storageserver_flags(&ss, 1, c.dbmode, record.get(), "r"), c.status) << logDump();
-        if (c.message) EXPECT_EQ(countMessage(c.message), 1);
+        if (c.message) { EXPECT_EQ(countMessage(c.message), 1); }
         EXPECT_TRUE(calls("getStorageServerInfo").empty());
-        if (c.dbmode == 3) EXPECT_TRUE(calls("updateStorageServer").empty());
+        if (c.dbmode == 3) { EXPECT_TRUE(calls("updateStorageServer").empty()); }
         EXPECT_EQ(record->object_ref, old.in());
         ovra_removeref_storageserver(record.get());
     }

@@ -91,7 +91,7 @@ protected:
     // Every line of this unit carries `function`.
     void expectLoggedUnder(const char* function) {
         for (const LogLine& l : capturedLines())
-            if (l.file == kUnit) EXPECT_EQ(l.function, function) << l.message;
+            if (l.file == kUnit) { EXPECT_EQ(l.function, function) << l.message; }
     }
 
     ovra_storageserver_t ss;

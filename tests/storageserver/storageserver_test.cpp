@@ -129,7 +129,7 @@ TEST_F(StorageServerInfoTest, ValidateSendsTheExistenceCheck) {
         EXPECT_EQ(propsOf(sent->properties()), c.sent);
         EXPECT_EQ(calls("getStorageServerInfo")[0].lng(1), 1);
         for (const LogLine& l : capturedLines())
-            if (l.file == ".\\ovralib_enclosure.cpp") EXPECT_EQ(l.function, "ovra_get_storageserverinfo");
+            if (l.file == ".\\ovralib_enclosure.cpp") { EXPECT_EQ(l.function, "ovra_get_storageserverinfo"); }
         ovra_removeref_storageserver(record.get());
     }
 }
@@ -273,7 +273,7 @@ TEST_F(StorageServerInfoTest, ChangeFailures) {
             server().script(change.op, c.reply);
             ovra_storageserver_t ss = stserverRecord("ss1");
             EXPECT_EQ(change.change(&ss, 0, "r"), c.status) << logDump();
-            if (c.message) EXPECT_TRUE(logged(16, change.op + std::string(c.message)));
+            if (c.message) { EXPECT_TRUE(logged(16, change.op + std::string(c.message))); }
         }
     }
 }
