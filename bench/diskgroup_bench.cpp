@@ -210,8 +210,7 @@ void BM_GetDiskGroupList(benchmark::State& state) {
         [](std::vector<ovra_diskgroupinfo_t>& records) {
             int avail = 0;
             static const ovra_storageserver_t none[1] = {};
-            return ovra_get_diskgroup_list(none, 0, 0, 0, 0, records.data(), static_cast<int>(records.size()),
-                                           &avail);
+            return ovra_get_diskgroup_list(none, 0, 0, 0, 0, records.data(), static_cast<int>(records.size()), &avail);
         },
         [](DS::DiskServiceMgr_var& stub, const DS::StorageServerSeq& servers) {
             DS::DiskGroupSeq_var seq = stub->getDiskGroupList(servers, false, false, 0);
@@ -225,8 +224,8 @@ void BM_GetDiskGroupInfoList(benchmark::State& state) {
         [](std::vector<ovra_diskgroupinfo_t>& records) {
             int avail = 0;
             static const ovra_storageserver_t none[1] = {};
-            int rc = ovra_get_diskgroupinfo_list(none, 0, 0, 0, 0, records.data(), static_cast<int>(records.size()),
-                                                 &avail);
+            int rc =
+                ovra_get_diskgroupinfo_list(none, 0, 0, 0, 0, records.data(), static_cast<int>(records.size()), &avail);
             // the caller's part of the bargain: give the held objects back
             ovra_removeref_diskgroupinfo_list(records.data(), avail);
             return rc;
@@ -238,7 +237,13 @@ void BM_GetDiskGroupInfoList(benchmark::State& state) {
 }
 
 BENCHMARK(BM_GetDiskGroupList)->Arg(1)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GetDiskGroupInfoList)->Arg(1)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetDiskGroupInfoList)
+    ->Arg(1)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

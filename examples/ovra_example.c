@@ -15,49 +15,40 @@
 #define MAX_MOUNTS 32
 #define MAX_SERVERS 16
 
-static void print_errors(int level, const char* message, const char* localized,
-                         const char* function, const char* file, int line)
-{
+static void print_errors(int level, const char* message, const char* localized, const char* function, const char* file,
+                         int line) {
     (void)file;
     (void)line;
     if (level >= OVRA_LOG_ERROR)
-        fprintf(stderr, "[%s] %s%s%s\n", function, message, localized ? " - " : "",
-                localized ? localized : "");
+        fprintf(stderr, "[%s] %s%s%s\n", function, message, localized ? " - " : "", localized ? localized : "");
 }
 
-static int list_volumes(const ovra_diskgroupinfo_t* group)
-{
+static int list_volumes(const ovra_diskgroupinfo_t* group) {
     static ovra_diskvolumeinfo_t volumes[MAX_VOLUMES];
     int count = 0, i;
     int rc = ovra_get_diskgroup_volumes(group, volumes, MAX_VOLUMES, &count);
-    if (rc != 0)
-        return rc;
+    if (rc != 0) return rc;
     for (i = 0; i < count && i < MAX_VOLUMES; i++)
         printf("    volume %-20s capacity %lld free %lld\n", volumes[i].diskvolume.name,
                (long long)volumes[i].total_capacity, (long long)volumes[i].free_space);
     return 0;
 }
 
-static int list_mountpoints(const ovra_diskgroupinfo_t* group)
-{
+static int list_mountpoints(const ovra_diskgroupinfo_t* group) {
     static ovra_mountpoint_t mounts[MAX_MOUNTS];
     char volume[OVRA_MOUNTPOINT_DVNAME_MIN_LEN];
     int count = 0, i;
     int rc = ovra_get_diskgroup_mountpoints(group, mounts, MAX_MOUNTS, &count);
-    if (rc != 0)
-        return rc;
+    if (rc != 0) return rc;
     for (i = 0; i < count && i < MAX_MOUNTS; i++) {
-        if (ovra_mountpoint_dvname(&mounts[i], volume, (int)sizeof volume) != 0)
-            volume[0] = '\0';
-        printf("    mount  %-20s on %s (volume %s)\n", mounts[i].path, mounts[i].machine_name,
-               volume);
+        if (ovra_mountpoint_dvname(&mounts[i], volume, (int)sizeof volume) != 0) volume[0] = '\0';
+        printf("    mount  %-20s on %s (volume %s)\n", mounts[i].path, mounts[i].machine_name, volume);
     }
     ovra_removeref_mountpoint_list(mounts, count < MAX_MOUNTS ? count : MAX_MOUNTS);
     return 0;
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     static ovra_diskgroupinfo_t groups[MAX_GROUPS];
     static ovra_storageserverinfo_t servers[MAX_SERVERS];
     static ovra_storageserver_t any_server; /* no storage server named: all groups */
@@ -77,14 +68,11 @@ int main(int argc, char** argv)
     }
     printf("%d disk group(s)\n", num_groups);
     for (i = 0; i < num_groups && i < MAX_GROUPS; i++) {
-        printf("  group %-20s type %s capacity %lld used %lld volumes %d\n",
-               groups[i].diskgroup.name, groups[i].diskgroup.server_type,
-               (long long)groups[i].total_capacity, (long long)groups[i].used_space,
+        printf("  group %-20s type %s capacity %lld used %lld volumes %d\n", groups[i].diskgroup.name,
+               groups[i].diskgroup.server_type, (long long)groups[i].total_capacity, (long long)groups[i].used_space,
                groups[i].num_diskvolumes);
-        if ((rc = list_volumes(&groups[i])) != 0)
-            fprintf(stderr, "    volumes: status %d\n", rc);
-        if ((rc = list_mountpoints(&groups[i])) != 0)
-            fprintf(stderr, "    mount points: status %d\n", rc);
+        if ((rc = list_volumes(&groups[i])) != 0) fprintf(stderr, "    volumes: status %d\n", rc);
+        if ((rc = list_mountpoints(&groups[i])) != 0) fprintf(stderr, "    mount points: status %d\n", rc);
     }
     ovra_removeref_diskgroupinfo_list(groups, num_groups < MAX_GROUPS ? num_groups : MAX_GROUPS);
 

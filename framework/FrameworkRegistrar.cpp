@@ -9,7 +9,8 @@ namespace Ravelstow {
 namespace TL {
 namespace Framework {
 
-#define OVRA_FACTORY_ROW(T) {T::_PD_repoId, &makeValueFactory<T##_init>}
+#define OVRA_FACTORY_ROW(T) \
+    { T::_PD_repoId, &makeValueFactory<T##_init> }
 const ValueFactoryEntry FrameworkRegistrar::kFactories[] = {
     OVRA_FACTORY_ROW(NumericMessageItem),
     OVRA_FACTORY_ROW(MessageItem),
@@ -34,5 +35,5 @@ FrameworkRegistrar::~FrameworkRegistrar() {}
 
 ACE_FACTORY_NAMESPACE_DEFINE(OVRA, FrameworkRegistrar, Talvoren::Ravelstow::TL::Framework::FrameworkRegistrar)
 ACE_STATIC_SVC_DEFINE(FrameworkRegistrar, ACE_TEXT("FrameworkRegistrar"), ACE_SVC_OBJ_T,
-                      &ACE_SVC_NAME(FrameworkRegistrar),
-                      ACE_Service_Type::DELETE_OBJ | ACE_Service_Type::DELETE_THIS, 0)
+                      &ACE_SVC_NAME(FrameworkRegistrar), ACE_Service_Type::DELETE_OBJ | ACE_Service_Type::DELETE_THIS,
+                      0)

@@ -6,19 +6,19 @@
 #include <Framework.hh>
 
 class IllegalArgumentExceptionHelper {
- public:
-  // NULL texts are stored as empty strings.
-  IllegalArgumentExceptionHelper(const char* service, const char* className, const char* method);
-  virtual ~IllegalArgumentExceptionHelper();
+public:
+    // NULL texts are stored as empty strings.
+    IllegalArgumentExceptionHelper(const char* service, const char* className, const char* method);
+    virtual ~IllegalArgumentExceptionHelper();
 
-  // The held details, no reference added, for the caller to fill further.
-  Talvoren::Ravelstow::TL::Framework::IllegalArgumentExceptionDetails* getDetails() const;
+    // The held details, no reference added, for the caller to fill further.
+    Talvoren::Ravelstow::TL::Framework::IllegalArgumentExceptionDetails* getDetails() const;
 
-  // Throws a copy of the held exception (sharing its details).
-  [[noreturn]] void raise() const;
+    // Throws a copy of the held exception (sharing its details).
+    [[noreturn]] void raise() const;
 
- private:
-  Talvoren::Ravelstow::TL::Framework::IllegalArgumentException exception_;
+private:
+    Talvoren::Ravelstow::TL::Framework::IllegalArgumentException exception_;
 };
 
 #endif

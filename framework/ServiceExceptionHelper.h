@@ -5,21 +5,21 @@
 #include <Framework.hh>
 
 class ServiceExceptionHelper {
- public:
-  // The held exception starts with empty details (no message, no causes).
-  ServiceExceptionHelper();
-  virtual ~ServiceExceptionHelper();
+public:
+    // The held exception starts with empty details (no message, no causes).
+    ServiceExceptionHelper();
+    virtual ~ServiceExceptionHelper();
 
-  // Takes over the caller's reference; nil leaves the exception without details.
-  void setDetails(Talvoren::Ravelstow::TL::Framework::ServiceExceptionDetails* details);
-  // The held details, no reference added.
-  Talvoren::Ravelstow::TL::Framework::ServiceExceptionDetails* getDetails() const;
+    // Takes over the caller's reference; nil leaves the exception without details.
+    void setDetails(Talvoren::Ravelstow::TL::Framework::ServiceExceptionDetails* details);
+    // The held details, no reference added.
+    Talvoren::Ravelstow::TL::Framework::ServiceExceptionDetails* getDetails() const;
 
-  // Throws a copy of the held exception (sharing its details).
-  [[noreturn]] void raise() const;
+    // Throws a copy of the held exception (sharing its details).
+    [[noreturn]] void raise() const;
 
- private:
-  Talvoren::Ravelstow::TL::Framework::ServiceException exception_;
+private:
+    Talvoren::Ravelstow::TL::Framework::ServiceException exception_;
 };
 
 #endif

@@ -32,13 +32,12 @@ bool registerOne(CORBA::ORB_ptr orb, const ValueFactoryEntry& entry, ValueFactor
 }
 }  // namespace
 
-void ValueFactorySink::registerFactory(CORBA::ORB_ptr orb, const char* repoId,
-                                       CORBA::ValueFactoryBase* factory) {
+void ValueFactorySink::registerFactory(CORBA::ORB_ptr orb, const char* repoId, CORBA::ValueFactoryBase* factory) {
     CORBA::ValueFactoryBase_var previous = orb->register_value_factory(repoId, factory);
 }
 
-int registerValueFactories(CORBA::ORB_ptr orb, const ValueFactoryEntry* table, std::size_t count,
-                           const char* function, ValueFactorySink& sink) {
+int registerValueFactories(CORBA::ORB_ptr orb, const ValueFactoryEntry* table, std::size_t count, const char* function,
+                           ValueFactorySink& sink) {
     int failed = 0;
     RVLogger* logger = nullptr;
     for (std::size_t i = 0; i < count; ++i) {
@@ -54,15 +53,13 @@ int registerValueFactories(CORBA::ORB_ptr orb, const ValueFactoryEntry* table, s
     return failed;
 }
 
-ValueFactoryRegistrar::ValueFactoryRegistrar(const ValueFactoryEntry* table, std::size_t count,
-                                             const char* function, const char* file)
+ValueFactoryRegistrar::ValueFactoryRegistrar(const ValueFactoryEntry* table, std::size_t count, const char* function,
+                                             const char* file)
     : m_table(table), m_count(count), m_function(function), m_file(file), m_sink(&m_orbSink) {}
 
 ValueFactoryRegistrar::~ValueFactoryRegistrar() {}
 
-void ValueFactoryRegistrar::setSink(ValueFactorySink* sink) {
-    m_sink = sink ? sink : &m_orbSink;
-}
+void ValueFactoryRegistrar::setSink(ValueFactorySink* sink) { m_sink = sink ? sink : &m_orbSink; }
 
 int ValueFactoryRegistrar::init(CORBA::ORB_ptr orb) {
     Tracer tracer(RVLogger::s_default, this, m_function, m_file, __LINE__);

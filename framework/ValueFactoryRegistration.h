@@ -43,8 +43,8 @@ public:
 // Registers every row in order; a failed row is reported to the application
 // log (originator 261, message 100, the repository id) and skipped.
 // Answers the number of failed rows.
-int registerValueFactories(CORBA::ORB_ptr orb, const ValueFactoryEntry* table, std::size_t count,
-                           const char* function, ValueFactorySink& sink);
+int registerValueFactories(CORBA::ORB_ptr orb, const ValueFactoryEntry* table, std::size_t count, const char* function,
+                           ValueFactorySink& sink);
 
 // What both registrars share: a service object that registers its table of
 // factories with an ORB.
@@ -64,8 +64,7 @@ public:
 
 protected:
     // `function` and `file` name the registrar in its traces and reports.
-    ValueFactoryRegistrar(const ValueFactoryEntry* table, std::size_t count, const char* function,
-                          const char* file);
+    ValueFactoryRegistrar(const ValueFactoryEntry* table, std::size_t count, const char* function, const char* file);
 
 private:
     const ValueFactoryEntry* m_table;

@@ -23,33 +23,30 @@
 extern "C" {
 #endif
 
-#define OVRA_FB_OK                     0
-#define OVRA_FB_E_NULL_ARGUMENT       20   /* a required argument is NULL */
-#define OVRA_FB_E_NO_MEMORY           36   /* memory could not be allocated */
-#define OVRA_FB_E_NOT_SUPPORTED      144   /* policy type, client encryption or compression */
-#define OVRA_FB_E_NO_STORAGE        5300   /* the policy selects no storage, a schedule none of its own */
-#define OVRA_FB_E_SCHEDULE_STORAGE  5301   /* a schedule's storage does not support the feature */
-#define OVRA_FB_E_POLICY_STORAGE    5302   /* a policy's storage does not support the feature */
+#define OVRA_FB_OK 0
+#define OVRA_FB_E_NULL_ARGUMENT 20      /* a required argument is NULL */
+#define OVRA_FB_E_NO_MEMORY 36          /* memory could not be allocated */
+#define OVRA_FB_E_NOT_SUPPORTED 144     /* policy type, client encryption or compression */
+#define OVRA_FB_E_NO_STORAGE 5300       /* the policy selects no storage, a schedule none of its own */
+#define OVRA_FB_E_SCHEDULE_STORAGE 5301 /* a schedule's storage does not support the feature */
+#define OVRA_FB_E_POLICY_STORAGE 5302   /* a policy's storage does not support the feature */
 
-struct CLASS_REC;   /* policy record (xdb.h) */
-struct CLASS_ATTR;  /* policy attribute record (xdb.h) */
+struct CLASS_REC;  /* policy record (xdb.h) */
+struct CLASS_ATTR; /* policy attribute record (xdb.h) */
 
 /* A storage unit whose disk pool supports the feature, or a name that is no storage unit: 1. */
-OVRA_API int storage_unit_support_fast_backup(const char *stu_name, int *is_stu);
+OVRA_API int storage_unit_support_fast_backup(const char* stu_name, int* is_stu);
 /* A FAILOVER storage group whose every unit supports the feature, or no storage group: 1. */
-OVRA_API int storage_group_support_fast_backup(const char *group_name, int *is_group);
+OVRA_API int storage_group_support_fast_backup(const char* group_name, int* is_group);
 /* 1 when the residence is an SLP, storage group or storage unit that supports the feature. */
-OVRA_API int residence_support_fast_backup(const char *residence);
+OVRA_API int residence_support_fast_backup(const char* residence);
 
 /* Checks the storage that the schedules and then the policy select. */
-OVRA_API int validate_fast_backup_residence(const struct CLASS_REC *policy,
-                                            const struct CLASS_ATTR *attributes);
+OVRA_API int validate_fast_backup_residence(const struct CLASS_REC* policy, const struct CLASS_ATTR* attributes);
 /* Checks policy type, client encryption and compression, then the storage. */
-OVRA_API int validate_fast_backup_enabled(const struct CLASS_REC *policy,
-                                          const struct CLASS_ATTR *attributes);
+OVRA_API int validate_fast_backup_enabled(const struct CLASS_REC* policy, const struct CLASS_ATTR* attributes);
 /* Reads the policy from the configuration database and validates it. */
-OVRA_API int validate_fast_backup_by_classname(const char *policy_name,
-                                               const struct CLASS_ATTR *attributes);
+OVRA_API int validate_fast_backup_by_classname(const char* policy_name, const struct CLASS_ATTR* attributes);
 
 /*
  * The storage servers that are up and whose server type supports the
@@ -60,10 +57,9 @@ OVRA_API int validate_fast_backup_by_classname(const char *policy_name,
  * already released with ovra_removeref_storageserver[_list] are skipped);
  * never with free().  On failure the out values are not written.
  */
-OVRA_API int query_storage_server_support_fast_backup(ovra_storageserverinfo_t **sts_info_buf,
-                                                      int *sts_avail_count);
+OVRA_API int query_storage_server_support_fast_backup(ovra_storageserverinfo_t** sts_info_buf, int* sts_avail_count);
 /* NULL does nothing. */
-OVRA_API void query_storage_server_free(ovra_storageserverinfo_t *sts_info_buf);
+OVRA_API void query_storage_server_free(ovra_storageserverinfo_t* sts_info_buf);
 
 #ifdef __cplusplus
 }

@@ -36,17 +36,18 @@ extern "C" {
  * Status codes
  * ------------------------------------------------------------------------ */
 
-#define OVRA_E_INVALID_ARGUMENT           2050200 /* NULL/negative argument, missing held object, bad dbmode or state, server IllegalArgumentException */
-#define OVRA_E_NOT_CONNECTED              2050201 /* no DiskServiceMgr reference could be obtained */
-#define OVRA_E_NULL_RESULT                2050202 /* the server answered nil (or an unaccepted number) */
-#define OVRA_E_CORBA_EXCEPTION            2050301 /* ORB system exception */
-#define OVRA_E_STD_EXCEPTION              2050302 /* std::exception */
-#define OVRA_E_UNKNOWN_EXCEPTION          2050303 /* any other exception */
+#define OVRA_E_INVALID_ARGUMENT \
+    2050200 /* NULL/negative argument, missing held object, bad dbmode or state, server IllegalArgumentException */
+#define OVRA_E_NOT_CONNECTED 2050201              /* no DiskServiceMgr reference could be obtained */
+#define OVRA_E_NULL_RESULT 2050202                /* the server answered nil (or an unaccepted number) */
+#define OVRA_E_CORBA_EXCEPTION 2050301            /* ORB system exception */
+#define OVRA_E_STD_EXCEPTION 2050302              /* std::exception */
+#define OVRA_E_UNKNOWN_EXCEPTION 2050303          /* any other exception */
 #define OVRA_E_REPLICATION_SPEC_NOT_FOUND 2050013 /* no replication spec of that kind at that index */
-#define OVRA_E_OBJECT_NOT_CREATED         2050001 /* a value or a result array could not be created */
+#define OVRA_E_OBJECT_NOT_CREATED 2050001         /* a value or a result array could not be created */
 
 /* Audited change done and recorded by the server ("OVRA::AuditSucess" set). */
-#define OVRA_AUDIT_STATUS                 2000053
+#define OVRA_AUDIT_STATUS 2000053
 
 /* Any other non-zero status is the errorCode of the server's
  * ServiceException, or -1 when it carried none. */
@@ -56,10 +57,10 @@ extern "C" {
  * ------------------------------------------------------------------------ */
 
 /* Logger levels. */
-#define OVRA_LOG_TRACE     2
-#define OVRA_LOG_INFO      4
-#define OVRA_LOG_WARNING   8
-#define OVRA_LOG_ERROR     16
+#define OVRA_LOG_TRACE 2
+#define OVRA_LOG_INFO 4
+#define OVRA_LOG_WARNING 8
+#define OVRA_LOG_ERROR 16
 #define OVRA_LOG_EXCEPTION 32
 
 /* Valid database modes (passed to the server unchanged). */
@@ -69,7 +70,7 @@ extern "C" {
 /* States taken by the state updates (disk group, disk volume, storage
  * server) and read back by ovra_storageserver_state: 1 is up ("OVRA::AdminUp"
  * 1), 2 down. */
-#define OVRA_STATE_UP   1
+#define OVRA_STATE_UP 1
 #define OVRA_STATE_DOWN 2
 /* rvu_state of a disk group record for any other server state. */
 #define OVRA_DISKGROUP_STATE_OTHER 3
@@ -78,12 +79,12 @@ extern "C" {
 #define OVRA_STATE_OTHER 0
 
 /* availability / connectivity fields; 0 means the server did not say. */
-#define OVRA_NOT_STATED               0
-#define OVRA_DISKGROUP_NOT_IMPORTED   1 /* ovra_diskgroupinfo_t.availability */
-#define OVRA_DISKGROUP_IMPORTED       2
-#define OVRA_AVAILABLE                1 /* ovra_enclosureinfo_t, ovra_disk_t */
-#define OVRA_NOT_AVAILABLE            2 /* for a disk: in use */
-#define OVRA_CONNECTIVITY_CONNECTED   1
+#define OVRA_NOT_STATED 0
+#define OVRA_DISKGROUP_NOT_IMPORTED 1 /* ovra_diskgroupinfo_t.availability */
+#define OVRA_DISKGROUP_IMPORTED 2
+#define OVRA_AVAILABLE 1     /* ovra_enclosureinfo_t, ovra_disk_t */
+#define OVRA_NOT_AVAILABLE 2 /* for a disk: in use */
+#define OVRA_CONNECTIVITY_CONNECTED 1
 #define OVRA_CONNECTIVITY_UNCONNECTED 2
 
 /* Disk group flag bit ("OVRA::flags", ovra_diskgroup_flags). */
@@ -91,25 +92,25 @@ extern "C" {
 
 /* Byte indexes of the update mask of ovra_update_diskgroup. */
 #define OVRA_DG_UPDATE_HIGH_WATERMARK 0
-#define OVRA_DG_UPDATE_LOW_WATERMARK  1
-#define OVRA_DG_UPDATE_USER_TAG       2
-#define OVRA_DG_UPDATE_MASK_LEN       3
+#define OVRA_DG_UPDATE_LOW_WATERMARK 1
+#define OVRA_DG_UPDATE_USER_TAG 2
+#define OVRA_DG_UPDATE_MASK_LEN 3
 
 /* Byte indexes of the update mask of ovra_update_diskvolume. */
-#define OVRA_DV_UPDATE_TOTAL_CAPACITY       0
-#define OVRA_DV_UPDATE_FREE_SPACE           1
+#define OVRA_DV_UPDATE_TOTAL_CAPACITY 0
+#define OVRA_DV_UPDATE_FREE_SPACE 1
 #define OVRA_DV_UPDATE_POTENTIAL_FREE_SPACE 2
-#define OVRA_DV_UPDATE_COMMITTED_SPACE      3
-#define OVRA_DV_UPDATE_PRECOMMITTED_SPACE   4
-#define OVRA_DV_UPDATE_FLAGS                5
-#define OVRA_DV_UPDATE_MASK_LEN             6
+#define OVRA_DV_UPDATE_COMMITTED_SPACE 3
+#define OVRA_DV_UPDATE_PRECOMMITTED_SPACE 4
+#define OVRA_DV_UPDATE_FLAGS 5
+#define OVRA_DV_UPDATE_MASK_LEN 6
 
 /* Disk subtypes of ovra_get_storageserver_type / ovra_get_disk_subtype. */
 #define OVRA_DISK_SUBTYPE_VESTRUDANE 0
-#define OVRA_DISK_SUBTYPE_PELLUMONT  1
+#define OVRA_DISK_SUBTYPE_PELLUMONT 1
 #define OVRA_DISK_SUBTYPE_STRANDMERE 2
-#define OVRA_DISK_SUBTYPE_OSTRAQUIN  3
-#define OVRA_DISK_SUBTYPE_FIBROLA    6
+#define OVRA_DISK_SUBTYPE_OSTRAQUIN 3
+#define OVRA_DISK_SUBTYPE_FIBROLA 6
 
 /* ovra_configitem_t.data_type values are 1 to 4; 0 is an unknown type. */
 #define OVRA_CONFIGITEM_DATA_TYPE_MIN 1
@@ -144,83 +145,83 @@ extern "C" {
 
 /* Disk group key record: 2636 bytes, alignment 4. */
 typedef struct ovra_diskgroup {
-    char    name[257];
-    char    id[257];                   /* objId of the disk group */
-    char    server_type[65];
-    char    master_server[1025];
-    char    access_media_server[1025]; /* may be empty */
-    int32_t reserved;                  /* keeps what the caller put there */
+    char name[257];
+    char id[257]; /* objId of the disk group */
+    char server_type[65];
+    char master_server[1025];
+    char access_media_server[1025]; /* may be empty */
+    int32_t reserved;               /* keeps what the caller put there */
 } ovra_diskgroup_t;
 
 /* Disk group record: 3216 bytes, alignment 8. */
 typedef struct ovra_diskgroupinfo {
-    ovra_diskgroup_t diskgroup;        /* first: the record reads as its name */
+    ovra_diskgroup_t diskgroup; /* first: the record reads as its name */
     int32_t type;
     int64_t total_capacity;
     int64_t used_space;
-    int32_t rvu_state;                 /* OVRA_STATE_UP, OVRA_STATE_DOWN, OVRA_DISKGROUP_STATE_OTHER */
+    int32_t rvu_state; /* OVRA_STATE_UP, OVRA_STATE_DOWN, OVRA_DISKGROUP_STATE_OTHER */
     int32_t reserved;
-    int32_t availability;              /* OVRA_DISKGROUP_[NOT_]IMPORTED, OVRA_NOT_STATED */
-    int32_t connectivity;              /* OVRA_CONNECTIVITY_*, OVRA_NOT_STATED */
+    int32_t availability; /* OVRA_DISKGROUP_[NOT_]IMPORTED, OVRA_NOT_STATED */
+    int32_t connectivity; /* OVRA_CONNECTIVITY_*, OVRA_NOT_STATED */
     int32_t high_watermark;
     int32_t low_watermark;
     int32_t num_diskvolumes;
     int32_t num_disks;
     int32_t num_stservers;
-    char    system_tag[257];
-    char    user_tag[257];
-    void*   object_ref;                /* DiskGroupInfo* (C++), one reference or NULL */
+    char system_tag[257];
+    char user_tag[257];
+    void* object_ref; /* DiskGroupInfo* (C++), one reference or NULL */
 } ovra_diskgroupinfo_t;
 
 /* Disk volume key record: 4354 bytes, alignment 1. */
 typedef struct ovra_diskvolume {
     char name[257];
-    char id[4097];                     /* objId of the volume */
+    char id[4097]; /* objId of the volume */
 } ovra_diskvolume_t;
 
 /* Disk volume record: 7368 bytes, alignment 8. */
 typedef struct ovra_diskvolumeinfo {
-    ovra_diskvolume_t diskvolume;      /* first: the record reads as its name */
-    ovra_diskgroup_t  diskgroup;       /* at 4356: the group that holds the volume */
-    char    disk_media_id[33];
+    ovra_diskvolume_t diskvolume; /* first: the record reads as its name */
+    ovra_diskgroup_t diskgroup;   /* at 4356: the group that holds the volume */
+    char disk_media_id[33];
     int64_t total_capacity;
     int64_t free_space;
     int64_t potential_free_space;
     int64_t committed_space;
     int64_t precommitted_space;
-    int32_t rvu_state;                 /* OVRA_STATE_UP, OVRA_STATE_DOWN, OVRA_STATE_OTHER */
+    int32_t rvu_state; /* OVRA_STATE_UP, OVRA_STATE_DOWN, OVRA_STATE_OTHER */
     int32_t reserved;
     int32_t num_read_mounts;
     int32_t max_read_mounts;
     int32_t num_write_mounts;
     int32_t max_write_mounts;
-    char    system_tag[257];
-    void*   object_ref;                /* DiskVolumeInfo* (C++), one reference or NULL */
+    char system_tag[257];
+    void* object_ref; /* DiskVolumeInfo* (C++), one reference or NULL */
 } ovra_diskvolumeinfo_t;
 
 /* Storage server record: 2380 bytes, alignment 4. */
 typedef struct ovra_storageserver {
-    char    name[1025];
-    char    id[257];
-    char    server_type[65];           /* e.g. "Corravinth" */
-    int32_t storage_type;              /* ObjSpec type, passed through */
-    char    access_media_server[1025];
+    char name[1025];
+    char id[257];
+    char server_type[65]; /* e.g. "Corravinth" */
+    int32_t storage_type; /* ObjSpec type, passed through */
+    char access_media_server[1025];
 } ovra_storageserver_t;
 
 /* Storage server info record: 2392 bytes, alignment 8. */
 typedef struct ovra_storageserverinfo {
     ovra_storageserver_t stserver;
-    int32_t property_flags;            /* "OVRA::flags" of the host, for the caller */
-    void*   object_ref;                /* StorageServerInfo* (C++), one reference or NULL */
+    int32_t property_flags; /* "OVRA::flags" of the host, for the caller */
+    void* object_ref;       /* StorageServerInfo* (C++), one reference or NULL */
 } ovra_storageserverinfo_t;
 
 /* Configuration item record: 2128 bytes, alignment 4. */
 typedef struct ovra_configitem {
-    char    name[65];
-    char    value[1025];
-    int32_t data_type;                 /* 1..4, 0 unknown */
-    char    description[1025];         /* read only: never sent back */
-    int32_t fixed;                     /* 1 fixed, else 0; never sent back */
+    char name[65];
+    char value[1025];
+    int32_t data_type;      /* 1..4, 0 unknown */
+    char description[1025]; /* read only: never sent back */
+    int32_t fixed;          /* 1 fixed, else 0; never sent back */
 } ovra_configitem_t;
 
 /* Enclosure record: 579 bytes, alignment 1. */
@@ -233,33 +234,33 @@ typedef struct ovra_enclosure {
 /* Enclosure info record: 1384 bytes, alignment 8. */
 typedef struct ovra_enclosureinfo {
     ovra_enclosure_t enclosure;
-    char    en_type[257];
-    char    serial_number[257];
-    char    array_type[257];
+    char en_type[257];
+    char serial_number[257];
+    char array_type[257];
     int64_t storage_capacity;
-    int32_t availability;              /* OVRA_[NOT_]AVAILABLE, OVRA_NOT_STATED */
-    int32_t connectivity;              /* OVRA_CONNECTIVITY_*, OVRA_NOT_STATED */
+    int32_t availability; /* OVRA_[NOT_]AVAILABLE, OVRA_NOT_STATED */
+    int32_t connectivity; /* OVRA_CONNECTIVITY_*, OVRA_NOT_STATED */
     int32_t num_disks;
     int32_t num_stservers;
-    void*   object_ref;                /* EnclosureInfo* (C++), one reference or NULL */
+    void* object_ref; /* EnclosureInfo* (C++), one reference or NULL */
 } ovra_enclosureinfo_t;
 
 /* Disk record: 1640 bytes, alignment 4. */
 typedef struct ovra_disk {
-    char    name[257];
-    char    id[257];
-    char    reserved1[78];
-    int32_t availability;              /* OVRA_AVAILABLE, or OVRA_NOT_AVAILABLE when in use */
+    char name[257];
+    char id[257];
+    char reserved1[78];
+    int32_t availability; /* OVRA_AVAILABLE, or OVRA_NOT_AVAILABLE when in use */
     int32_t reserved2;
-    char    volume_config[1040];       /* written only by the caller; read by ovra_create_diskvolume */
+    char volume_config[1040]; /* written only by the caller; read by ovra_create_diskvolume */
 } ovra_disk_t;
 
 /* Mount point record: 5136 bytes, alignment 8. */
 typedef struct ovra_mountpoint {
-    char    path[4097];
-    char    machine_name[1025];        /* storage server that mounts it */
+    char path[4097];
+    char machine_name[1025]; /* storage server that mounts it */
     int32_t state;
-    void*   object_ref;                /* MountPoint* (C++), one reference or NULL */
+    void* object_ref; /* MountPoint* (C++), one reference or NULL */
 } ovra_mountpoint_t;
 
 /* QPT LSU record, one per disk volume: 6469 bytes, alignment 1. */
@@ -284,10 +285,8 @@ typedef char ovra_datamover_t[1025];
 
 /* level: OVRA_LOG_*; localized_message is NULL except on the lines of the
  * server's two user exceptions. The strings live only during the call. */
-typedef void (*ovralib_logger_t)(int level, const char* message,
-                                 const char* localized_message,
-                                 const char* function, const char* file,
-                                 int line);
+typedef void (*ovralib_logger_t)(int level, const char* message, const char* localized_message, const char* function,
+                                 const char* file, int line);
 
 /* Turns the located object (CORBA::Object_ptr, not consumed) into a new
  * DiskServiceMgr_ptr, nil when it is not one. Default: DiskServiceMgr::_narrow. */
@@ -358,83 +357,67 @@ OVRA_API int ovra_removeref_mountpoint_list(ovra_mountpoint_t* mountpoints, int 
  * reason is an optional audit reason (NULL sends none).
  * ------------------------------------------------------------------------ */
 
-OVRA_API int ovra_get_diskgroup_list(const ovra_storageserver_t* stservers, int num_stservers,
-                                     int flag1, int flag2, int dbmode,
-                                     ovra_diskgroupinfo_t* diskgroups, int num_alloc_diskgroups,
+OVRA_API int ovra_get_diskgroup_list(const ovra_storageserver_t* stservers, int num_stservers, int flag1, int flag2,
+                                     int dbmode, ovra_diskgroupinfo_t* diskgroups, int num_alloc_diskgroups,
                                      int* num_avail_diskgroups);
-OVRA_API int ovra_get_diskgroupinfo_list(const ovra_storageserver_t* stservers, int num_stservers,
-                                         int flag1, int flag2, int dbmode,
-                                         ovra_diskgroupinfo_t* diskgroups, int num_alloc_diskgroups,
+OVRA_API int ovra_get_diskgroupinfo_list(const ovra_storageserver_t* stservers, int num_stservers, int flag1, int flag2,
+                                         int dbmode, ovra_diskgroupinfo_t* diskgroups, int num_alloc_diskgroups,
                                          int* num_avail_diskgroups);
 OVRA_API int ovra_get_diskgroupinfo_list_by_storage_unit_label(const char* master_server,
-                                                               const char* storage_unit_label,
-                                                               const char* server_type, int option,
-                                                               ovra_diskgroupinfo_t** diskgroups,
+                                                               const char* storage_unit_label, const char* server_type,
+                                                               int option, ovra_diskgroupinfo_t** diskgroups,
                                                                int* num_diskgroups);
-OVRA_API int ovra_get_QPT_LSU_list_by_storage_unit_label(const char* master_server,
-                                                         const char* storage_unit_label,
-                                                         const char* server_type, int option,
-                                                         void* reserved, ovra_QPT_lsu_t** lsus,
-                                                         int* num_lsus);
+OVRA_API int ovra_get_QPT_LSU_list_by_storage_unit_label(const char* master_server, const char* storage_unit_label,
+                                                         const char* server_type, int option, void* reserved,
+                                                         ovra_QPT_lsu_t** lsus, int* num_lsus);
 /* qsort comparator over ovra_QPT_lsu_t: storage server name, then server
  * type; returns -1, 0 or 1. */
 OVRA_API int ovra_sort_QPT_lsu_list_by_ssname_sstype(const void* a, const void* b);
 
-OVRA_API int ovra_get_diskgroupinfo(const ovra_diskgroup_t* diskgroup, int dbmode,
-                                    ovra_diskgroupinfo_t* diskgroupinfo);
-OVRA_API int ovra_get_diskgroup_volumes(const ovra_diskgroupinfo_t* diskgroupinfo,
-                                        ovra_diskvolumeinfo_t* diskvolumes, int num_alloc_diskvolumes,
-                                        int* num_avail_diskvolumes);
-OVRA_API int ovra_get_diskgroup_stservers(const ovra_diskgroupinfo_t* diskgroupinfo,
-                                          ovra_storageserver_t* stservers, int num_alloc_stservers,
-                                          int* num_avail_stservers);
-OVRA_API int ovra_get_diskgroup_datamovers(const ovra_diskgroupinfo_t* diskgroupinfo,
-                                           ovra_datamover_t* datamovers, int num_alloc_datamovers,
-                                           int* num_avail_datamovers);
-OVRA_API int ovra_get_diskgroup_disks(const ovra_diskgroupinfo_t* diskgroupinfo,
-                                      ovra_disk_t* disks, int num_alloc_disks, int* num_avail_disks);
+OVRA_API int ovra_get_diskgroupinfo(const ovra_diskgroup_t* diskgroup, int dbmode, ovra_diskgroupinfo_t* diskgroupinfo);
+OVRA_API int ovra_get_diskgroup_volumes(const ovra_diskgroupinfo_t* diskgroupinfo, ovra_diskvolumeinfo_t* diskvolumes,
+                                        int num_alloc_diskvolumes, int* num_avail_diskvolumes);
+OVRA_API int ovra_get_diskgroup_stservers(const ovra_diskgroupinfo_t* diskgroupinfo, ovra_storageserver_t* stservers,
+                                          int num_alloc_stservers, int* num_avail_stservers);
+OVRA_API int ovra_get_diskgroup_datamovers(const ovra_diskgroupinfo_t* diskgroupinfo, ovra_datamover_t* datamovers,
+                                           int num_alloc_datamovers, int* num_avail_datamovers);
+OVRA_API int ovra_get_diskgroup_disks(const ovra_diskgroupinfo_t* diskgroupinfo, ovra_disk_t* disks,
+                                      int num_alloc_disks, int* num_avail_disks);
 
 /* disks and num_disks are checked but not sent. */
-OVRA_API int ovra_create_diskgroup(const ovra_diskgroup_t* diskgroup,
-                                   const ovra_storageserver_t* stservers, int num_stservers,
-                                   const ovra_disk_t* disks, int num_disks, int dbmode,
+OVRA_API int ovra_create_diskgroup(const ovra_diskgroup_t* diskgroup, const ovra_storageserver_t* stservers,
+                                   int num_stservers, const ovra_disk_t* disks, int num_disks, int dbmode,
                                    ovra_diskgroupinfo_t* diskgroupinfo, const char* reason);
-OVRA_API int ovra_import_diskgroup(const ovra_diskgroup_t* diskgroup,
-                                   const ovra_storageserver_t* stservers, int num_stservers,
-                                   ovra_diskgroupinfo_t* diskgroupinfo);
+OVRA_API int ovra_import_diskgroup(const ovra_diskgroup_t* diskgroup, const ovra_storageserver_t* stservers,
+                                   int num_stservers, ovra_diskgroupinfo_t* diskgroupinfo);
 /* ovra_delete_diskgroup in database mode 1 without a reason. */
-OVRA_API int ovra_unimport_diskgroup(const ovra_diskgroup_t* diskgroup,
-                                     ovra_diskgroupinfo_t* diskgroupinfo);
+OVRA_API int ovra_unimport_diskgroup(const ovra_diskgroup_t* diskgroup, ovra_diskgroupinfo_t* diskgroupinfo);
 OVRA_API int ovra_merge_diskgroups(const ovra_diskgroup_t* primary_diskgroup,
-                                   const ovra_diskgroup_t* secondary_diskgroup,
-                                   ovra_diskgroupinfo_t* diskgroupinfo, const char* reason);
-OVRA_API int ovra_delete_diskgroup(const ovra_diskgroup_t* diskgroup, int dbmode,
-                                   ovra_diskgroupinfo_t* diskgroupinfo, const char* reason);
+                                   const ovra_diskgroup_t* secondary_diskgroup, ovra_diskgroupinfo_t* diskgroupinfo,
+                                   const char* reason);
+OVRA_API int ovra_delete_diskgroup(const ovra_diskgroup_t* diskgroup, int dbmode, ovra_diskgroupinfo_t* diskgroupinfo,
+                                   const char* reason);
 
-OVRA_API int ovra_add_diskgroup_stserver(const ovra_diskgroup_t* diskgroup,
-                                         const ovra_storageserver_t* stserver, const char* reason);
-OVRA_API int ovra_remove_diskgroup_stserver(const ovra_diskgroup_t* diskgroup,
-                                            const ovra_storageserver_t* stserver, const char* reason);
+OVRA_API int ovra_add_diskgroup_stserver(const ovra_diskgroup_t* diskgroup, const ovra_storageserver_t* stserver,
+                                         const char* reason);
+OVRA_API int ovra_remove_diskgroup_stserver(const ovra_diskgroup_t* diskgroup, const ovra_storageserver_t* stserver,
+                                            const char* reason);
 
 /* update_mask: OVRA_DG_UPDATE_MASK_LEN bytes, indexed by OVRA_DG_UPDATE_*. */
-OVRA_API int ovra_update_diskgroup(const ovra_diskgroupinfo_t* diskgroupinfo_in,
-                                   const unsigned char* update_mask, int dbmode,
-                                   ovra_diskgroupinfo_t* diskgroupinfo_out, const char* reason);
+OVRA_API int ovra_update_diskgroup(const ovra_diskgroupinfo_t* diskgroupinfo_in, const unsigned char* update_mask,
+                                   int dbmode, ovra_diskgroupinfo_t* diskgroupinfo_out, const char* reason);
 /* state: OVRA_STATE_UP or OVRA_STATE_DOWN. */
 OVRA_API int ovra_update_diskgroup_state(const ovra_diskgroup_t* diskgroup, int state, int dbmode,
                                          ovra_diskgroupinfo_t* diskgroupinfo, const char* reason);
 /* diskgroupinfo may be NULL: then the group is not read back. */
 OVRA_API int ovra_update_diskgroup_flags(const ovra_diskgroup_t* diskgroup, int64_t flags, int dbmode,
                                          ovra_diskgroupinfo_t* diskgroupinfo, const char* reason);
-OVRA_API int ovra_update_diskgroup_flagsext(const ovra_diskgroup_t* diskgroup, uint64_t flagsext,
-                                            int dbmode, ovra_diskgroupinfo_t* diskgroupinfo,
-                                            const char* reason);
-OVRA_API int ovra_update_diskgroup_max_io_streams(const ovra_diskgroup_t* diskgroup, int max_io_streams,
-                                                  int dbmode, ovra_diskgroupinfo_t* diskgroupinfo,
-                                                  const char* reason);
+OVRA_API int ovra_update_diskgroup_flagsext(const ovra_diskgroup_t* diskgroup, uint64_t flagsext, int dbmode,
+                                            ovra_diskgroupinfo_t* diskgroupinfo, const char* reason);
+OVRA_API int ovra_update_diskgroup_max_io_streams(const ovra_diskgroup_t* diskgroup, int max_io_streams, int dbmode,
+                                                  ovra_diskgroupinfo_t* diskgroupinfo, const char* reason);
 OVRA_API int ovra_refresh_diskgroup_replication_props(const ovra_diskgroup_t* diskgroup,
-                                                      ovra_diskgroupinfo_t* diskgroupinfo,
-                                                      const char* reason);
+                                                      ovra_diskgroupinfo_t* diskgroupinfo, const char* reason);
 
 /* Readers of the held DiskGroupInfo; OVRA_E_INVALID_ARGUMENT when the
  * property is absent (the out value is then untouched). */
@@ -465,19 +448,13 @@ OVRA_API int ovra_get_diskvolumeinfo(const ovra_diskvolumeinfo_t* diskvolume, in
                                      ovra_diskvolumeinfo_t* diskvolumeinfo);
 OVRA_API int ovra_get_diskvolumeinfoEX(const ovra_diskvolumeinfo_t* diskvolume, int dbmode,
                                        ovra_diskvolumeinfo_t* diskvolumeinfo);
-OVRA_API int ovra_get_diskvolumeinfo_by_mediaid(const char* diskvolume_mediaid,
-                                                ovra_diskvolumeinfo_t* diskvolumeinfo);
+OVRA_API int ovra_get_diskvolumeinfo_by_mediaid(const char* diskvolume_mediaid, ovra_diskvolumeinfo_t* diskvolumeinfo);
 OVRA_API int ovra_get_diskvolumeinfo_and_flags_by_mediaid(const char* diskvolume_mediaid,
-                                                          ovra_diskvolumeinfo_t* diskvolumeinfo,
-                                                          uint64_t* flags);
-OVRA_API int ovra_get_diskvolumeinfo_by_name(const char* master_server,
-                                             const ovra_storageserver_t* stserver,
-                                             const char* diskvolumeid,
-                                             ovra_diskvolumeinfo_t* diskvolumeinfo);
-OVRA_API int ovra_get_diskvolumeinfo_by_volumeid(const char* master_server,
-                                                 const ovra_storageserver_t* stserver,
-                                                 const char* diskvolumeid,
-                                                 ovra_diskvolumeinfo_t* diskvolumeinfo);
+                                                          ovra_diskvolumeinfo_t* diskvolumeinfo, uint64_t* flags);
+OVRA_API int ovra_get_diskvolumeinfo_by_name(const char* master_server, const ovra_storageserver_t* stserver,
+                                             const char* diskvolumeid, ovra_diskvolumeinfo_t* diskvolumeinfo);
+OVRA_API int ovra_get_diskvolumeinfo_by_volumeid(const char* master_server, const ovra_storageserver_t* stserver,
+                                                 const char* diskvolumeid, ovra_diskvolumeinfo_t* diskvolumeinfo);
 OVRA_API int ovra_get_diskvolumeinfo_list(const ovra_storageserver_t* stservers, int num_stservers,
                                           const ovra_diskgroup_t* diskgroup, int dbmode,
                                           ovra_diskvolumeinfo_t* diskvolumes, int num_alloc_diskvolumes,
@@ -487,38 +464,32 @@ OVRA_API int ovra_diskvolume_load(ovra_diskvolumeinfo_t* diskvolumeinfo, int fil
 
 /* The disk records are not sent; ovra_create_diskvolume sends
  * disks[0].volume_config when it is not empty. */
-OVRA_API int ovra_create_diskvolume(const ovra_diskvolumeinfo_t* diskvolume,
-                                    const ovra_disk_t* disks, int num_disks, int dbmode,
-                                    ovra_diskvolumeinfo_t* diskvolumeinfo);
+OVRA_API int ovra_create_diskvolume(const ovra_diskvolumeinfo_t* diskvolume, const ovra_disk_t* disks, int num_disks,
+                                    int dbmode, ovra_diskvolumeinfo_t* diskvolumeinfo);
 OVRA_API int ovra_create_diskvolume_from_diskvolumeinfo(const ovra_diskvolumeinfo_t* diskvolumeinfo_in,
-                                                        const ovra_disk_t* disks, int num_disks,
-                                                        int dbmode,
-                                                        ovra_diskvolumeinfo_t* diskvolumeinfo,
-                                                        const char* reason);
-OVRA_API int ovra_add_diskvolume(const ovra_diskvolumeinfo_t* diskvolume,
-                                 const ovra_disk_t* disks, int num_disks,
+                                                        const ovra_disk_t* disks, int num_disks, int dbmode,
+                                                        ovra_diskvolumeinfo_t* diskvolumeinfo, const char* reason);
+OVRA_API int ovra_add_diskvolume(const ovra_diskvolumeinfo_t* diskvolume, const ovra_disk_t* disks, int num_disks,
                                  ovra_diskvolumeinfo_t* diskvolumeinfo_out);
 OVRA_API int ovra_delete_diskvolume(const ovra_diskvolumeinfo_t* diskvolume, int dbmode,
                                     ovra_diskvolumeinfo_t* diskvolumeinfo, const char* reason);
 /* update_mask: OVRA_DV_UPDATE_MASK_LEN bytes, indexed by OVRA_DV_UPDATE_*. */
-OVRA_API int ovra_update_diskvolume(const ovra_diskvolumeinfo_t* diskvolumeinfo_in,
-                                    const unsigned char* update_mask, int dbmode,
-                                    ovra_diskvolumeinfo_t* diskvolumeinfo_out);
+OVRA_API int ovra_update_diskvolume(const ovra_diskvolumeinfo_t* diskvolumeinfo_in, const unsigned char* update_mask,
+                                    int dbmode, ovra_diskvolumeinfo_t* diskvolumeinfo_out);
 /* state / internal_state: OVRA_STATE_UP or OVRA_STATE_DOWN. */
 OVRA_API int ovra_update_diskvolume_state(const ovra_diskvolumeinfo_t* diskvolume, int state, int dbmode,
                                           ovra_diskvolumeinfo_t* diskvolumeinfo, const char* reason);
-OVRA_API int ovra_update_diskvolume_internal_state(const ovra_diskvolumeinfo_t* diskvolume,
-                                                   int internal_state, int dbmode,
-                                                   ovra_diskvolumeinfo_t* diskvolumeinfo,
+OVRA_API int ovra_update_diskvolume_internal_state(const ovra_diskvolumeinfo_t* diskvolume, int internal_state,
+                                                   int dbmode, ovra_diskvolumeinfo_t* diskvolumeinfo,
                                                    const char* reason);
 
 /* Creates the held object from the record when it holds none. */
 OVRA_API int ovra_set_diskvolume_flags(ovra_diskvolumeinfo_t* diskvolumeinfo, int64_t flags);
 /* index counts specs of that kind from 0; length is the size of repname. */
-OVRA_API int ovra_get_diskvolume_repsource(const ovra_diskvolumeinfo_t* diskvolumeinfo, int index,
-                                           char* repname, int length);
-OVRA_API int ovra_get_diskvolume_reptarget(const ovra_diskvolumeinfo_t* diskvolumeinfo, int index,
-                                           char* repname, int length);
+OVRA_API int ovra_get_diskvolume_repsource(const ovra_diskvolumeinfo_t* diskvolumeinfo, int index, char* repname,
+                                           int length);
+OVRA_API int ovra_get_diskvolume_reptarget(const ovra_diskvolumeinfo_t* diskvolumeinfo, int index, char* repname,
+                                           int length);
 OVRA_API int ovra_set_diskvolume_repsource(ovra_diskvolumeinfo_t* diskvolumeinfo, const char* repname);
 OVRA_API int ovra_set_diskvolume_reptarget(ovra_diskvolumeinfo_t* diskvolumeinfo, const char* repname);
 
@@ -526,14 +497,11 @@ OVRA_API int ovra_set_diskvolume_reptarget(ovra_diskvolumeinfo_t* diskvolumeinfo
 OVRA_API int ovra_diskvolume_flags(const ovra_diskvolumeinfo_t* diskvolumeinfo, uint64_t* payload);
 OVRA_API int ovra_diskvolume_physcapacity(const ovra_diskvolumeinfo_t* diskvolumeinfo, uint64_t* payload);
 OVRA_API int ovra_diskvolume_freephys(const ovra_diskvolumeinfo_t* diskvolumeinfo, uint64_t* payload);
-OVRA_API int ovra_diskvolume_num_active_read_streams(const ovra_diskvolumeinfo_t* diskvolumeinfo,
-                                                     uint64_t* payload);
-OVRA_API int ovra_diskvolume_num_active_write_streams(const ovra_diskvolumeinfo_t* diskvolumeinfo,
-                                                      uint64_t* payload);
+OVRA_API int ovra_diskvolume_num_active_read_streams(const ovra_diskvolumeinfo_t* diskvolumeinfo, uint64_t* payload);
+OVRA_API int ovra_diskvolume_num_active_write_streams(const ovra_diskvolumeinfo_t* diskvolumeinfo, uint64_t* payload);
 
-OVRA_API int ovra_get_diskgroup_mountpoints(const ovra_diskgroupinfo_t* diskgroupinfo,
-                                            ovra_mountpoint_t* mountpoints, int num_alloc_mps,
-                                            int* num_avail_mps);
+OVRA_API int ovra_get_diskgroup_mountpoints(const ovra_diskgroupinfo_t* diskgroupinfo, ovra_mountpoint_t* mountpoints,
+                                            int num_alloc_mps, int* num_avail_mps);
 /* length: at least OVRA_MOUNTPOINT_DVNAME_MIN_LEN. */
 OVRA_API int ovra_mountpoint_dvname(const ovra_mountpoint_t* mountpoint, char* diskvolume_name, int length);
 OVRA_API int ovra_mountpoint_flags(const ovra_mountpoint_t* mountpoint, uint64_t* rvu_flags);
@@ -541,8 +509,7 @@ OVRA_API int ovra_mountpoint_flags(const ovra_mountpoint_t* mountpoint, uint64_t
 OVRA_API int ovra_get_storageserver_type(int disk_subtype, char* storageserver_type, int sts_type_len);
 OVRA_API int ovra_get_disk_subtype(const char* storageserver_type, int* disk_subtype);
 /* An empty or NULL value only reads the attribute. */
-OVRA_API int ovra_set_global_attribute(const char* name, const char* value, char* old_value,
-                                       int old_value_len);
+OVRA_API int ovra_set_global_attribute(const char* name, const char* value, char* old_value, int old_value_len);
 
 /* ------------------------------------------------------------------------
  * Enclosures and storage servers
@@ -557,25 +524,21 @@ OVRA_API int ovra_set_global_attribute(const char* name, const char* value, char
  * ------------------------------------------------------------------------ */
 
 OVRA_API int ovra_get_enclosure_list(const ovra_storageserver_t* stservers, int num_stservers,
-                                     ovra_enclosure_t* enclosures, int num_alloc_enclosures,
-                                     int* num_avail_enclosures);
+                                     ovra_enclosure_t* enclosures, int num_alloc_enclosures, int* num_avail_enclosures);
 OVRA_API int ovra_get_enclosureinfo_list(const ovra_storageserver_t* stservers, int num_stservers,
                                          ovra_enclosureinfo_t* enclosures, int num_alloc_enclosures,
                                          int* num_avail_enclosures);
-OVRA_API int ovra_get_enclosure_disks(const ovra_enclosureinfo_t* enclosureinfo,
-                                      ovra_disk_t* disks, int num_alloc_disks, int* num_avail_disks);
-OVRA_API int ovra_get_enclosure_stservers(const ovra_enclosureinfo_t* enclosureinfo,
-                                          ovra_storageserver_t* stservers, int num_alloc_stservers,
-                                          int* num_avail_stservers);
+OVRA_API int ovra_get_enclosure_disks(const ovra_enclosureinfo_t* enclosureinfo, ovra_disk_t* disks,
+                                      int num_alloc_disks, int* num_avail_disks);
+OVRA_API int ovra_get_enclosure_stservers(const ovra_enclosureinfo_t* enclosureinfo, ovra_storageserver_t* stservers,
+                                          int num_alloc_stservers, int* num_avail_stservers);
 /* diskgroup_name NULL or empty: the group is named after the enclosure. */
 OVRA_API int ovra_import_enclosure(ovra_enclosureinfo_t* enclosureinfo, const char* diskgroup_name,
-                                   const char* master_server, const ovra_storageserver_t* stservers,
-                                   int num_stservers, int num_share_stservers,
-                                   ovra_diskgroupinfo_t* diskgroupinfo);
+                                   const char* master_server, const ovra_storageserver_t* stservers, int num_stservers,
+                                   int num_share_stservers, ovra_diskgroupinfo_t* diskgroupinfo);
 
-OVRA_API int ovra_get_storageserverinfo_list(const char* machine_name, int dbmode,
-                                             ovra_storageserverinfo_t* stservers, int num_alloc_stservers,
-                                             int* num_avail_stservers);
+OVRA_API int ovra_get_storageserverinfo_list(const char* machine_name, int dbmode, ovra_storageserverinfo_t* stservers,
+                                             int num_alloc_stservers, int* num_avail_stservers);
 OVRA_API int ovra_get_storageserverinfo(const ovra_storageserver_t* stserver, int dbmode,
                                         ovra_storageserverinfo_t* stserverinfo);
 OVRA_API int ovra_get_storageserverinfo_novalidate(const ovra_storageserver_t* stserver, int dbmode,
@@ -588,16 +551,13 @@ OVRA_API int ovra_delete_storageserver(const ovra_storageserver_t* stserver, int
 /* Readers of the held StorageServerInfo; an absent property reads as 0. */
 OVRA_API int ovra_storageserver_state(const ovra_storageserverinfo_t* stserverinfo, int* rvu_state);
 OVRA_API int ovra_storageserver_flags(const ovra_storageserverinfo_t* stserverinfo, uint64_t* rvu_flags);
-OVRA_API int ovra_storageserver_flagsext(const ovra_storageserverinfo_t* stserverinfo,
-                                         uint64_t* rvu_flagsext);
+OVRA_API int ovra_storageserver_flagsext(const ovra_storageserverinfo_t* stserverinfo, uint64_t* rvu_flagsext);
 
 /* stserverinfo may be NULL: then the server is not read back. */
-OVRA_API int ovra_update_storageserver_flags(const ovra_storageserver_t* stserver, uint64_t flags,
-                                             int dbmode, ovra_storageserverinfo_t* stserverinfo,
-                                             const char* reason);
-OVRA_API int ovra_update_storageserver_flagsext(const ovra_storageserver_t* stserver, uint64_t flagsext,
-                                                int dbmode, ovra_storageserverinfo_t* stserverinfo,
-                                                const char* reason);
+OVRA_API int ovra_update_storageserver_flags(const ovra_storageserver_t* stserver, uint64_t flags, int dbmode,
+                                             ovra_storageserverinfo_t* stserverinfo, const char* reason);
+OVRA_API int ovra_update_storageserver_flagsext(const ovra_storageserver_t* stserver, uint64_t flagsext, int dbmode,
+                                                ovra_storageserverinfo_t* stserverinfo, const char* reason);
 /* state: OVRA_STATE_UP sets the server up, any other value down. */
 OVRA_API int ovra_update_storageserver_state(const ovra_storageserver_t* stserver, int state, int dbmode,
                                              ovra_storageserverinfo_t* stserverinfo, const char* reason);
@@ -607,20 +567,19 @@ OVRA_API int ovra_get_storageserver_configitems(const ovra_storageserver_t* stse
                                                 int* num_avail_configitems);
 /* description and fixed are not sent. */
 OVRA_API int ovra_update_storageserver_configitems(const ovra_storageserver_t* stserver, int dbmode,
-                                                   const ovra_configitem_t* configitems,
-                                                   int num_configitems, const char* reason);
+                                                   const ovra_configitem_t* configitems, int num_configitems,
+                                                   const char* reason);
 
 /* Array types of a "Corravinth" storage server: parallel arrays of
  * num_alloc_names names each; at_names may be NULL. *num_avail_names counts
  * every entry, also past the capacity. */
 OVRA_API int ovra_get_storageserver_arraytypes(const ovra_storageserverinfo_t* stserverinfo,
                                                char (*at_display_names)[OVRA_ARRAYTYPE_NAME_LEN],
-                                               char (*at_names)[OVRA_ARRAYTYPE_NAME_LEN],
-                                               int num_alloc_names, int* num_avail_names);
-OVRA_API int ovra_get_datamover_arraytypes(const char* datamover,
-                                           char (*at_display_names)[OVRA_ARRAYTYPE_NAME_LEN],
-                                           char (*at_names)[OVRA_ARRAYTYPE_NAME_LEN],
-                                           int num_alloc_names, int* num_avail_names);
+                                               char (*at_names)[OVRA_ARRAYTYPE_NAME_LEN], int num_alloc_names,
+                                               int* num_avail_names);
+OVRA_API int ovra_get_datamover_arraytypes(const char* datamover, char (*at_display_names)[OVRA_ARRAYTYPE_NAME_LEN],
+                                           char (*at_names)[OVRA_ARRAYTYPE_NAME_LEN], int num_alloc_names,
+                                           int* num_avail_names);
 
 /* ------------------------------------------------------------------------
  * Layout checks (64-bit builds; the sizes assume 8-byte pointers)
@@ -632,8 +591,7 @@ OVRA_API int ovra_get_datamover_arraytypes(const char* datamover,
 #define OVRA_LAYOUT_CHECK(tag, cond) typedef char ovra_layout_check_##tag[(cond) ? 1 : -1]
 #endif
 #define OVRA_CHECK_SIZE(type, size) OVRA_LAYOUT_CHECK(type##_size, sizeof(type) == (size))
-#define OVRA_CHECK_OFFSET(type, field, off) \
-    OVRA_LAYOUT_CHECK(type##_##field, offsetof(type, field) == (off))
+#define OVRA_CHECK_OFFSET(type, field, off) OVRA_LAYOUT_CHECK(type##_##field, offsetof(type, field) == (off))
 
 #if UINTPTR_MAX == UINT64_MAX
 OVRA_CHECK_SIZE(ovra_diskgroup_t, 2636);

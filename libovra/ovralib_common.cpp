@@ -13,16 +13,16 @@
 #include <cstring>
 #include <string>
 
-using Talvoren::Ravelstow::DL::DiskService::DiskServiceMgr;
-using Talvoren::Ravelstow::DL::DiskService::DiskServiceMgr_ptr;
-using Talvoren::Ravelstow::DL::DiskService::DiskServiceMgr_var;
-using Talvoren::Ravelstow::DL::DiskService::DiskServiceRegistrar;
-using Talvoren::Ravelstow::TL::Framework::FrameworkRegistrar;
 using ovralib::LOG_ERROR;
 using ovralib::LOG_EXCEPTION;
 using ovralib::LOG_INFO;
 using ovralib::LogSite;
 using ovralib::Msg;
+using Talvoren::Ravelstow::DL::DiskService::DiskServiceMgr;
+using Talvoren::Ravelstow::DL::DiskService::DiskServiceMgr_ptr;
+using Talvoren::Ravelstow::DL::DiskService::DiskServiceMgr_var;
+using Talvoren::Ravelstow::DL::DiskService::DiskServiceRegistrar;
+using Talvoren::Ravelstow::TL::Framework::FrameworkRegistrar;
 
 namespace {
 
@@ -130,9 +130,7 @@ Orb* ovralibp_get_orb(Orb* orb) {
     return nullptr;
 }
 
-extern "C" void* ovralib_set_orb(void* orb) {
-    return ovralibp_get_orb(static_cast<Orb*>(orb));
-}
+extern "C" void* ovralib_set_orb(void* orb) { return ovralibp_get_orb(static_cast<Orb*>(orb)); }
 
 // ---- server names ----
 
@@ -167,21 +165,17 @@ extern "C" char* ovralib_set_tqrserver(const char* tqrserver) {
     return load_configuration(true);
 }
 
-extern "C" char* ovralib_get_tqrserver(void) {
-    return ovralibp_tqrserver(nullptr);
-}
+extern "C" char* ovralib_get_tqrserver(void) { return ovralibp_tqrserver(nullptr); }
 
-extern "C" char* ovralib_get_masterserver(void) {
-    return ovralibp_masterserver(nullptr);
-}
+extern "C" char* ovralib_get_masterserver(void) { return ovralibp_masterserver(nullptr); }
 
 // ---- value factories ----
 
 bool ovralibp_register_factories(bool do_register) {
     if (!do_register) {
         Orb* orb = ovralibp_get_orb(nullptr);
-        kRegisterLog.log(LOG_INFO, Msg() << "Skipping registration of OBV factories with orb "
-                                 << static_cast<const void*>(orb));
+        kRegisterLog.log(LOG_INFO,
+                         Msg() << "Skipping registration of OBV factories with orb " << static_cast<const void*>(orb));
         g_context.factoriesRegistered = true;
         return false;
     }
@@ -202,9 +196,7 @@ bool ovralibp_register_factories(bool do_register) {
     return false;
 }
 
-extern "C" OVRA_BOOL ovralib_set_noOBVregistration(void) {
-    return ovralibp_register_factories(false);
-}
+extern "C" OVRA_BOOL ovralib_set_noOBVregistration(void) { return ovralibp_register_factories(false); }
 
 // ---- database mode ----
 
@@ -256,9 +248,9 @@ DiskServiceMgr_ptr locate(const char* server) {
         return DiskServiceMgr::_nil();
     }
     kConnectLog.log(LOG_INFO, Msg() << "Connecting to RVOVRAFSM using orb " << static_cast<const void*>(orb));
-    CORBA::Object_var object = orb->connectToObject(std::string(server), std::string("RVOVRAFSM"),
-                                                    std::string("DiskService.DiskServiceMgr"),
-                                                    kConnectBound, ACE_Time_Value::zero);
+    CORBA::Object_var object =
+        orb->connectToObject(std::string(server), std::string("RVOVRAFSM"), std::string("DiskService.DiskServiceMgr"),
+                             kConnectBound, ACE_Time_Value::zero);
     if (CORBA::is_nil(object.in())) {
         kConnectLog.log(LOG_ERROR, Msg() << "DiskServiceMgr not found on " << server);
         return DiskServiceMgr::_nil();

@@ -21,20 +21,18 @@ namespace {
 // Lists of a set of storage servers
 
 struct GroupListCall {
-    const char* op;          // remote operation
-    const char* result_type; // for the nil-result line
+    const char* op;           // remote operation
+    const char* result_type;  // for the nil-result line
     ListTexts texts;
 };
 
 // Steps shared by ovra_get_diskgroup_list and ovra_get_diskgroupinfo_list;
 // `invoke` makes the remote call, `fill` converts the returned sequence.
 template <class Invoke, class Fill>
-int get_group_list(const Operation& op, const GroupListCall& call,
-                   const ovra_storageserver_t* stservers, int num_stservers, int flag1, int flag2,
-                   int dbmode, ovra_diskgroupinfo_t* diskgroups, int num_alloc_diskgroups,
-                   int* num_avail_diskgroups, Invoke&& invoke, Fill&& fill) {
-    if (int rc = op.check_args({not_null(stservers, "stservers"),
-                                not_negative(num_stservers, "num_stservers"),
+int get_group_list(const Operation& op, const GroupListCall& call, const ovra_storageserver_t* stservers,
+                   int num_stservers, int flag1, int flag2, int dbmode, ovra_diskgroupinfo_t* diskgroups,
+                   int num_alloc_diskgroups, int* num_avail_diskgroups, Invoke&& invoke, Fill&& fill) {
+    if (int rc = op.check_args({not_null(stservers, "stservers"), not_negative(num_stservers, "num_stservers"),
                                 not_null(diskgroups, "diskgroups"),
                                 not_negative(num_alloc_diskgroups, "num_alloc_diskgroups"),
                                 not_null(num_avail_diskgroups, "num_avail_diskgroups")}))
@@ -59,8 +57,7 @@ constexpr Operation kGetDiskGroupInfoList("ovra_get_diskgroupinfo_list", kUnitDi
 // ---------------------------------------------------------------------------
 // Lists by storage unit label
 
-constexpr Operation kGetInfoListByLabel("ovra_get_diskgroupinfo_list_by_storage_unit_label",
-                                        kUnitDiskGroup);
+constexpr Operation kGetInfoListByLabel("ovra_get_diskgroupinfo_list_by_storage_unit_label", kUnitDiskGroup);
 constexpr Operation kGetLsuListByLabel("ovra_get_QPT_LSU_list_by_storage_unit_label", kUnitDiskGroup);
 constexpr char kByLabelOp[] = "getDiskGroupInfoListByStorageUnitLabel";
 constexpr char kByLabelCount[] = "getDiskGroupInfoListByStorageUnitLabel - #diskgroups = ";
@@ -78,8 +75,7 @@ int call_by_label(const Operation& op, const char* master_server, const char* st
         op.log(LOG_TRACE, Msg() << "server_type = " << type_filter);
     }
     op.trace_call(kByLabelOp);
-    result = ovra->getDiskGroupInfoListByStorageUnitLabel(master_server, storage_unit_label,
-                                                          type_filter, option, "");
+    result = ovra->getDiskGroupInfoListByStorageUnitLabel(master_server, storage_unit_label, type_filter, option, "");
     return op.nil_result(result.operator->(), kByLabelOp, "DiskGroupInfo");
 }
 
@@ -162,19 +158,16 @@ struct MemberList {
 // The shape of the four member readers: checks, held-object check, and a
 // clearing list fill over the member sequence that `member` picks.
 template <class Entry, class Member, class Extract>
-int read_members(const MemberList& list, const ovra_diskgroupinfo_t* diskgroupinfo, Entry* entries,
-                 int num_alloc, int* num_avail, Member&& member, Extract&& extract) {
+int read_members(const MemberList& list, const ovra_diskgroupinfo_t* diskgroupinfo, Entry* entries, int num_alloc,
+                 int* num_avail, Member&& member, Extract&& extract) {
     const Operation& op = list.op;
-    if (int rc = op.check_args({not_null(diskgroupinfo, "diskgroupinfo"),
-                                not_null(entries, list.array_name),
-                                not_negative(num_alloc, list.alloc_name),
-                                not_null(num_avail, list.avail_name)}))
+    if (int rc = op.check_args({not_null(diskgroupinfo, "diskgroupinfo"), not_null(entries, list.array_name),
+                                not_negative(num_alloc, list.alloc_name), not_null(num_avail, list.avail_name)}))
         return rc;
     return op.guarded([&]() -> int {
         auto* info = op.held<DiskService::DiskGroupInfo>(diskgroupinfo->object_ref, "DiskGroupInfo");
         if (!info) return OVRA_E_INVALID_ARGUMENT;
-        return op.fill_list<ListForm::Clearing>(member(info), entries, num_alloc, num_avail, list.texts,
-                                                extract);
+        return op.fill_list<ListForm::Clearing>(member(info), entries, num_alloc, num_avail, list.texts, extract);
     });
 }
 
@@ -212,8 +205,8 @@ constexpr Operation kRemoveStserver("ovra_remove_diskgroup_stserver", kUnitDiskG
 
 template <class Invoke>
 int change_membership(const Operation& op, const char* remote_op, const char* refused_text,
-                      const ovra_diskgroup_t* diskgroup, const ovra_storageserver_t* stserver,
-                      const char* reason, Invoke&& invoke) {
+                      const ovra_diskgroup_t* diskgroup, const ovra_storageserver_t* stserver, const char* reason,
+                      Invoke&& invoke) {
     if (int rc = op.check_args({not_null(diskgroup, "diskgroup"), not_null(stserver, "stserver")})) return rc;
     return op.guarded([&]() -> int {
         DiskServiceMgr_var ovra;
@@ -242,9 +235,8 @@ constexpr Operation kRefreshReplication("ovra_refresh_diskgroup_replication_prop
 // The shape of the single-attribute updates: the property `name` (NULL:
 // none) with `value`, sent through updateDiskGroup without a call trace,
 // then a non-NULL diskgroupinfo read afresh with ovra_get_diskgroupinfo.
-int update_attribute(const Operation& op, const ovra_diskgroup_t* diskgroup, int dbmode,
-                     const char* name, const std::string& value, ovra_diskgroupinfo_t* diskgroupinfo,
-                     const char* reason) {
+int update_attribute(const Operation& op, const ovra_diskgroup_t* diskgroup, int dbmode, const char* name,
+                     const std::string& value, ovra_diskgroupinfo_t* diskgroupinfo, const char* reason) {
     if (int rc = op.check_args({not_null(diskgroup, "diskgroup")})) return rc;
     return op.guarded([&]() -> int {
         DiskServiceMgr_var ovra;
@@ -275,8 +267,8 @@ constexpr Operation kPayload("_ovra_diskgroup_payload", kUnitDiskGroup);
 
 // Reads property `name` of the held object's group as a signed or an
 // unsigned number, into whichever out pointer is not NULL.
-int diskgroup_payload(const ovra_diskgroupinfo_t* diskgroupinfo, const char* name,
-                           int64_t* signed_out, uint64_t* unsigned_out) {
+int diskgroup_payload(const ovra_diskgroupinfo_t* diskgroupinfo, const char* name, int64_t* signed_out,
+                      uint64_t* unsigned_out) {
     const Operation& op = kPayload;
     if (int rc = op.check_args({not_null(diskgroupinfo, "diskgroupinfo")})) return rc;
     return op.guarded([&]() -> int {
@@ -305,62 +297,57 @@ extern "C" {
 // ---------------------------------------------------------------------------
 // Lists of a set of storage servers
 
-int ovra_get_diskgroup_list(const ovra_storageserver_t* stservers, int num_stservers, int flag1, int flag2,
-                            int dbmode, ovra_diskgroupinfo_t* diskgroups, int num_alloc_diskgroups,
-                            int* num_avail_diskgroups) {
+int ovra_get_diskgroup_list(const ovra_storageserver_t* stservers, int num_stservers, int flag1, int flag2, int dbmode,
+                            ovra_diskgroupinfo_t* diskgroups, int num_alloc_diskgroups, int* num_avail_diskgroups) {
     const Operation& op = kGetDiskGroupList;
-    static const GroupListCall call{"getDiskGroupList", "DiskGroupSeq",
-                                    {"getDiskGroupList - #diskgroups = ", "diskgroup"}};
+    static const GroupListCall call{
+        "getDiskGroupList", "DiskGroupSeq", {"getDiskGroupList - #diskgroups = ", "diskgroup"}};
     return get_group_list(
         op, call, stservers, num_stservers, flag1, flag2, dbmode, diskgroups, num_alloc_diskgroups,
         num_avail_diskgroups,
-        [](DiskServiceMgr_var& ovra, const DiskService::StorageServerSeq& servers, bool f1, bool f2,
-           CORBA::Long mode) { return DiskService::DiskGroupSeq_var(ovra->getDiskGroupList(servers, f1, f2, mode)); },
+        [](DiskServiceMgr_var& ovra, const DiskService::StorageServerSeq& servers, bool f1, bool f2, CORBA::Long mode) {
+            return DiskService::DiskGroupSeq_var(ovra->getDiskGroupList(servers, f1, f2, mode));
+        },
         [&](const DiskService::DiskGroupSeq& seq, const ListTexts& texts) {
-            return op.fill_list<ListForm::Clearing>(seq, diskgroups, num_alloc_diskgroups,
-                                                    num_avail_diskgroups, texts, ovral_extract_diskgroup);
+            return op.fill_list<ListForm::Clearing>(seq, diskgroups, num_alloc_diskgroups, num_avail_diskgroups, texts,
+                                                    ovral_extract_diskgroup);
         });
 }
 
-int ovra_get_diskgroupinfo_list(const ovra_storageserver_t* stservers, int num_stservers, int flag1,
-                                int flag2, int dbmode, ovra_diskgroupinfo_t* diskgroups,
-                                int num_alloc_diskgroups, int* num_avail_diskgroups) {
+int ovra_get_diskgroupinfo_list(const ovra_storageserver_t* stservers, int num_stservers, int flag1, int flag2,
+                                int dbmode, ovra_diskgroupinfo_t* diskgroups, int num_alloc_diskgroups,
+                                int* num_avail_diskgroups) {
     const Operation& op = kGetDiskGroupInfoList;
-    static const GroupListCall call{"getDiskGroupInfoList", "DiskGroupInfoSeq",
-                                    {"getDiskGroupInfoList - #diskgroups = ", "diskgroupinfo"}};
+    static const GroupListCall call{
+        "getDiskGroupInfoList", "DiskGroupInfoSeq", {"getDiskGroupInfoList - #diskgroups = ", "diskgroupinfo"}};
     return get_group_list(
         op, call, stservers, num_stservers, flag1, flag2, dbmode, diskgroups, num_alloc_diskgroups,
         num_avail_diskgroups,
-        [](DiskServiceMgr_var& ovra, const DiskService::StorageServerSeq& servers, bool f1, bool f2,
-           CORBA::Long mode) {
+        [](DiskServiceMgr_var& ovra, const DiskService::StorageServerSeq& servers, bool f1, bool f2, CORBA::Long mode) {
             return DiskService::DiskGroupInfoSeq_var(ovra->getDiskGroupInfoList(servers, f1, f2, mode));
         },
         [&](const DiskService::DiskGroupInfoSeq& seq, const ListTexts& texts) {
-            return op.fill_list<ListForm::Holding>(seq, diskgroups, num_alloc_diskgroups,
-                                                   num_avail_diskgroups, texts, ovral_extract_diskgroupinfo);
+            return op.fill_list<ListForm::Holding>(seq, diskgroups, num_alloc_diskgroups, num_avail_diskgroups, texts,
+                                                   ovral_extract_diskgroupinfo);
         });
 }
 
 // ---------------------------------------------------------------------------
 // Lists by storage unit label
 
-int ovra_get_diskgroupinfo_list_by_storage_unit_label(const char* master_server,
-                                                      const char* storage_unit_label,
+int ovra_get_diskgroupinfo_list_by_storage_unit_label(const char* master_server, const char* storage_unit_label,
                                                       const char* server_type, int option,
-                                                      ovra_diskgroupinfo_t** diskgroups,
-                                                      int* num_diskgroups) {
+                                                      ovra_diskgroupinfo_t** diskgroups, int* num_diskgroups) {
     const Operation& op = kGetInfoListByLabel;
-    if (int rc = op.check_args({not_null(master_server, "master_server"),
-                                not_null(storage_unit_label, "storage_unit_label"),
-                                not_null(diskgroups, "diskgroups"),
-                                not_null(num_diskgroups, "num_diskgroups")}))
+    if (int rc =
+            op.check_args({not_null(master_server, "master_server"), not_null(storage_unit_label, "storage_unit_label"),
+                           not_null(diskgroups, "diskgroups"), not_null(num_diskgroups, "num_diskgroups")}))
         return rc;
     *num_diskgroups = 0;
     *diskgroups = nullptr;
     return op.guarded([&]() -> int {
         DiskService::DiskGroupInfoSeq_var result;
-        if (int rc = call_by_label(op, master_server, storage_unit_label, server_type, option, result))
-            return rc;
+        if (int rc = call_by_label(op, master_server, storage_unit_label, server_type, option, result)) return rc;
         const CORBA::ULong length = result->length();
         if (length == 0) return 0;
         size_t bytes;
@@ -391,15 +378,14 @@ int ovra_get_QPT_LSU_list_by_storage_unit_label(const char* master_server, const
                                                 const char* server_type, int option, void* /*reserved*/,
                                                 ovra_QPT_lsu_t** lsus, int* num_lsus) {
     const Operation& op = kGetLsuListByLabel;
-    if (int rc = op.check_args({not_null(master_server, "master_server"),
-                                not_null(storage_unit_label, "storage_unit_label"),
-                                not_null(lsus, "lsus"), not_null(num_lsus, "num_lsus")}))
+    if (int rc =
+            op.check_args({not_null(master_server, "master_server"), not_null(storage_unit_label, "storage_unit_label"),
+                           not_null(lsus, "lsus"), not_null(num_lsus, "num_lsus")}))
         return rc;
     *num_lsus = 0;
     return op.guarded([&]() -> int {
         DiskService::DiskGroupInfoSeq_var result;
-        if (int rc = call_by_label(op, master_server, storage_unit_label, server_type, option, result))
-            return rc;
+        if (int rc = call_by_label(op, master_server, storage_unit_label, server_type, option, result)) return rc;
         const CORBA::ULong length = result->length();
         const CallLog call(op);
         LsuBlock lsu;
@@ -463,8 +449,7 @@ int ovra_sort_QPT_lsu_list_by_ssname_sstype(const void* a, const void* b) {
 
 int ovra_get_diskgroupinfo(const ovra_diskgroup_t* diskgroup, int dbmode, ovra_diskgroupinfo_t* diskgroupinfo) {
     const Operation& op = kGetDiskGroupInfo;
-    if (int rc = op.check_args({not_null(diskgroup, "diskgroup"), not_null(diskgroupinfo, "diskgroupinfo")}))
-        return rc;
+    if (int rc = op.check_args({not_null(diskgroup, "diskgroup"), not_null(diskgroupinfo, "diskgroupinfo")})) return rc;
     return op.guarded([&]() -> int {
         DiskServiceMgr_var ovra;
         if (int rc = op.connect(ovra)) return rc;
@@ -476,14 +461,18 @@ int ovra_get_diskgroupinfo(const ovra_diskgroup_t* diskgroup, int dbmode, ovra_d
         DiskService::DiskGroupInfo_var result = ovra->getDiskGroupInfo(group.in(), mode);
         if (int rc = op.nil_result(result.in(), "getDiskGroupInfo", "DiskGroupInfo")) return rc;
         op.hold(diskgroupinfo->object_ref, result.in(), "DiskGroupInfo");
-        op.extracted(ovral_extract_diskgroupinfo(result.in(), diskgroupinfo), "diskgroupinfo", diskgroupinfo->diskgroup.name);
+        op.extracted(ovral_extract_diskgroupinfo(result.in(), diskgroupinfo), "diskgroupinfo",
+                     diskgroupinfo->diskgroup.name);
         return 0;
     });
 }
 
 int ovra_get_diskgroup_volumes(const ovra_diskgroupinfo_t* diskgroupinfo, ovra_diskvolumeinfo_t* diskvolumes,
                                int num_alloc_diskvolumes, int* num_avail_diskvolumes) {
-    static const MemberList list{kGetVolumes, "diskvolumes", "num_alloc_diskvolumes", "num_avail_diskvolumes",
+    static const MemberList list{kGetVolumes,
+                                 "diskvolumes",
+                                 "num_alloc_diskvolumes",
+                                 "num_avail_diskvolumes",
                                  {"DiskGroupInfo - #diskvolumes = ", "diskvolume"}};
     return read_members(
         list, diskgroupinfo, diskvolumes, num_alloc_diskvolumes, num_avail_diskvolumes,
@@ -497,7 +486,10 @@ int ovra_get_diskgroup_volumes(const ovra_diskgroupinfo_t* diskgroupinfo, ovra_d
 
 int ovra_get_diskgroup_stservers(const ovra_diskgroupinfo_t* diskgroupinfo, ovra_storageserver_t* stservers,
                                  int num_alloc_stservers, int* num_avail_stservers) {
-    static const MemberList list{kGetStservers, "stservers", "num_alloc_stservers", "num_avail_stservers",
+    static const MemberList list{kGetStservers,
+                                 "stservers",
+                                 "num_alloc_stservers",
+                                 "num_avail_stservers",
                                  {"DiskGroupInfo - #stservers = ", "stserver"}};
     return read_members(
         list, diskgroupinfo, stservers, num_alloc_stservers, num_avail_stservers,
@@ -507,7 +499,10 @@ int ovra_get_diskgroup_stservers(const ovra_diskgroupinfo_t* diskgroupinfo, ovra
 
 int ovra_get_diskgroup_datamovers(const ovra_diskgroupinfo_t* diskgroupinfo, ovra_datamover_t* datamovers,
                                   int num_alloc_datamovers, int* num_avail_datamovers) {
-    static const MemberList list{kGetDatamovers, "datamovers", "num_alloc_datamovers", "num_avail_datamovers",
+    static const MemberList list{kGetDatamovers,
+                                 "datamovers",
+                                 "num_alloc_datamovers",
+                                 "num_avail_datamovers",
                                  {"DiskGroupInfo - #datamovers = ", nullptr}};
     return read_members(
         list, diskgroupinfo, datamovers, num_alloc_datamovers, num_avail_datamovers,
@@ -520,8 +515,8 @@ int ovra_get_diskgroup_datamovers(const ovra_diskgroupinfo_t* diskgroupinfo, ovr
 
 int ovra_get_diskgroup_disks(const ovra_diskgroupinfo_t* diskgroupinfo, ovra_disk_t* disks, int num_alloc_disks,
                              int* num_avail_disks) {
-    static const MemberList list{kGetDisks, "disks", "num_alloc_disks", "num_avail_disks",
-                                 {"DiskGroupInfo - #disks = ", "disk"}};
+    static const MemberList list{
+        kGetDisks, "disks", "num_alloc_disks", "num_avail_disks", {"DiskGroupInfo - #disks = ", "disk"}};
     return read_members(
         list, diskgroupinfo, disks, num_alloc_disks, num_avail_disks,
         [](DiskService::DiskGroupInfo* info) -> const DiskService::DiskSeq& { return info->disks(); },
@@ -531,9 +526,9 @@ int ovra_get_diskgroup_disks(const ovra_diskgroupinfo_t* diskgroupinfo, ovra_dis
 // ---------------------------------------------------------------------------
 // Creation, import, merge, deletion
 
-int ovra_create_diskgroup(const ovra_diskgroup_t* diskgroup, const ovra_storageserver_t* stservers,
-                          int num_stservers, const ovra_disk_t* disks, int num_disks, int dbmode,
-                          ovra_diskgroupinfo_t* diskgroupinfo, const char* reason) {
+int ovra_create_diskgroup(const ovra_diskgroup_t* diskgroup, const ovra_storageserver_t* stservers, int num_stservers,
+                          const ovra_disk_t* disks, int num_disks, int dbmode, ovra_diskgroupinfo_t* diskgroupinfo,
+                          const char* reason) {
     const Operation& op = kCreate;
     if (int rc = op.check_args({not_null(diskgroup, "diskgroup"), not_null(stservers, "stservers"),
                                 not_negative(num_stservers, "num_stservers"), not_null(disks, "disks"),
@@ -558,12 +553,12 @@ int ovra_create_diskgroup(const ovra_diskgroup_t* diskgroup, const ovra_storages
     });
 }
 
-int ovra_import_diskgroup(const ovra_diskgroup_t* diskgroup, const ovra_storageserver_t* stservers,
-                          int num_stservers, ovra_diskgroupinfo_t* diskgroupinfo) {
+int ovra_import_diskgroup(const ovra_diskgroup_t* diskgroup, const ovra_storageserver_t* stservers, int num_stservers,
+                          ovra_diskgroupinfo_t* diskgroupinfo) {
     const Operation& op = kImport;
-    if (int rc = op.check_args({not_null(diskgroup, "diskgroup"), not_null(stservers, "stservers"),
-                                not_negative(num_stservers, "num_stservers"),
-                                not_null(diskgroupinfo, "diskgroupinfo")}))
+    if (int rc =
+            op.check_args({not_null(diskgroup, "diskgroup"), not_null(stservers, "stservers"),
+                           not_negative(num_stservers, "num_stservers"), not_null(diskgroupinfo, "diskgroupinfo")}))
         return rc;
     return op.guarded([&]() -> int {
         DiskServiceMgr_var ovra;
@@ -599,16 +594,14 @@ int ovra_merge_diskgroups(const ovra_diskgroup_t* primary_diskgroup, const ovra_
         op.trace_call("mergeDiskGroups");
         DiskService::DiskGroup_var result = ovra->mergeDiskGroups(primary.in(), secondary.in(), no_properties);
         // the whole record is cleared, its held object dropped without a release
-        return audited_change(op, "mergeDiskGroups", result.in(), diskgroupinfo, primary_diskgroup->name,
-                              true);
+        return audited_change(op, "mergeDiskGroups", result.in(), diskgroupinfo, primary_diskgroup->name, true);
     });
 }
 
 int ovra_delete_diskgroup(const ovra_diskgroup_t* diskgroup, int dbmode, ovra_diskgroupinfo_t* diskgroupinfo,
                           const char* reason) {
     const Operation& op = kDelete;
-    if (int rc = op.check_args({not_null(diskgroup, "diskgroup"), not_null(diskgroupinfo, "diskgroupinfo")}))
-        return rc;
+    if (int rc = op.check_args({not_null(diskgroup, "diskgroup"), not_null(diskgroupinfo, "diskgroupinfo")})) return rc;
     return op.guarded([&]() -> int {
         DiskServiceMgr_var ovra;
         if (int rc = op.connect(ovra)) return rc;
@@ -632,25 +625,26 @@ int ovra_unimport_diskgroup(const ovra_diskgroup_t* diskgroup, ovra_diskgroupinf
 
 int ovra_add_diskgroup_stserver(const ovra_diskgroup_t* diskgroup, const ovra_storageserver_t* stserver,
                                 const char* reason) {
-    return change_membership(kAddStserver, "addStorageServer", "addStorageServer (ROVRA) returned NULL ",
-                             diskgroup, stserver, reason,
+    return change_membership(kAddStserver, "addStorageServer", "addStorageServer (ROVRA) returned NULL ", diskgroup,
+                             stserver, reason,
                              [](DiskServiceMgr_var& ovra, DiskService::DiskGroup* group,
                                 DiskService::StorageServer* server) { return ovra->addStorageServer(group, server); });
 }
 
 int ovra_remove_diskgroup_stserver(const ovra_diskgroup_t* diskgroup, const ovra_storageserver_t* stserver,
                                    const char* reason) {
-    return change_membership(kRemoveStserver, "deleteStorageServer", "deleteStorageServer (ROVRA) returned NULL ",
-                             diskgroup, stserver, reason,
-                             [](DiskServiceMgr_var& ovra, DiskService::DiskGroup* group,
-                                DiskService::StorageServer* server) { return ovra->deleteStorageServer(group, server); });
+    return change_membership(
+        kRemoveStserver, "deleteStorageServer", "deleteStorageServer (ROVRA) returned NULL ", diskgroup, stserver,
+        reason, [](DiskServiceMgr_var& ovra, DiskService::DiskGroup* group, DiskService::StorageServer* server) {
+            return ovra->deleteStorageServer(group, server);
+        });
 }
 
 // ---------------------------------------------------------------------------
 // Updates
 
-int ovra_update_diskgroup(const ovra_diskgroupinfo_t* diskgroupinfo_in, const unsigned char* update_mask,
-                          int dbmode, ovra_diskgroupinfo_t* diskgroupinfo_out, const char* reason) {
+int ovra_update_diskgroup(const ovra_diskgroupinfo_t* diskgroupinfo_in, const unsigned char* update_mask, int dbmode,
+                          ovra_diskgroupinfo_t* diskgroupinfo_out, const char* reason) {
     const Operation& op = kUpdate;
     if (int rc = op.check_args({not_null(diskgroupinfo_in, "diskgroupinfo_in"), not_null(update_mask, "update_mask"),
                                 not_null(diskgroupinfo_out, "diskgroupinfo_out")}))
@@ -684,8 +678,7 @@ int ovra_update_diskgroup(const ovra_diskgroupinfo_t* diskgroupinfo_in, const un
 int ovra_update_diskgroup_state(const ovra_diskgroup_t* diskgroup, int state, int dbmode,
                                 ovra_diskgroupinfo_t* diskgroupinfo, const char* reason) {
     const Operation& op = kUpdateState;
-    if (int rc = op.check_args({not_null(diskgroup, "diskgroup"), not_null(diskgroupinfo, "diskgroupinfo")}))
-        return rc;
+    if (int rc = op.check_args({not_null(diskgroup, "diskgroup"), not_null(diskgroupinfo, "diskgroupinfo")})) return rc;
     CORBA::Long server_state;
     switch (state) {
     case OVRA_STATE_UP: server_state = 2; break;
@@ -710,8 +703,8 @@ int ovra_update_diskgroup_state(const ovra_diskgroup_t* diskgroup, int state, in
 
 int ovra_update_diskgroup_flags(const ovra_diskgroup_t* diskgroup, int64_t flags, int dbmode,
                                 ovra_diskgroupinfo_t* diskgroupinfo, const char* reason) {
-    return update_attribute(kUpdateFlags, diskgroup, dbmode, "OVRA::flags",
-                            decimal(static_cast<long long>(flags)), diskgroupinfo, reason);
+    return update_attribute(kUpdateFlags, diskgroup, dbmode, "OVRA::flags", decimal(static_cast<long long>(flags)),
+                            diskgroupinfo, reason);
 }
 
 int ovra_update_diskgroup_flagsext(const ovra_diskgroup_t* diskgroup, uint64_t flagsext, int dbmode,

@@ -12,15 +12,15 @@
 #include <cstring>
 #include <string>
 
+using ovralib::decimal;
+using ovralib::field_text;
 using ovralib::LOG_ERROR;
 using ovralib::LOG_TRACE;
 using ovralib::LOG_WARNING;
 using ovralib::Msg;
-using ovralib::decimal;
-using ovralib::Operation;
-using ovralib::field_text;
 using ovralib::not_negative;
 using ovralib::not_null;
+using ovralib::Operation;
 using ovralib::or_empty;
 
 namespace DiskService = ::Talvoren::Ravelstow::DL::DiskService;
@@ -70,8 +70,8 @@ void copy_diskgroup(const ovra_diskvolumeinfo_t* from, ovra_diskvolumeinfo_t* to
 
 // The output step of the changes that return a DiskVolume: the record
 // keeps no object, is filled from the answer and takes the input's group.
-void fill_from_changed_volume(const Operation& op, DiskService::DiskVolume* result,
-                              const ovra_diskvolumeinfo_t* input, ovra_diskvolumeinfo_t* output) {
+void fill_from_changed_volume(const Operation& op, DiskService::DiskVolume* result, const ovra_diskvolumeinfo_t* input,
+                              ovra_diskvolumeinfo_t* output) {
     output->object_ref = nullptr;
     op.extracted(ovral_extract_diskvolume(result, output), "diskvolumeinfo", input->diskvolume.name);
     copy_diskgroup(input, output);
@@ -80,8 +80,8 @@ void fill_from_changed_volume(const Operation& op, DiskService::DiskVolume* resu
 // The lookups by media id, name and volume id: the record is cleared,
 // filled from the answer, and its disk group key comes from the volume's
 // properties and the answer's server type.
-void fill_from_looked_up_volume(const Operation& op, DiskService::DiskVolumeInfo* result,
-                                ovra_diskvolumeinfo_t* record, const char* looked_up_by) {
+void fill_from_looked_up_volume(const Operation& op, DiskService::DiskVolumeInfo* result, ovra_diskvolumeinfo_t* record,
+                                const char* looked_up_by) {
     std::memset(record, 0, sizeof(*record));
     op.extracted(ovral_extract_diskvolumeinfo(result, record), "diskvolumeinfo", std::string(or_empty(looked_up_by)));
 
@@ -155,8 +155,8 @@ constexpr Operation kGetDiskVolumeInfoWorker("_get_diskvolumeinfo", kUnit);
 // Shared by the two key-record lookups and ovra_add_diskvolume. With hold
 // set the record keeps the answer; otherwise its slot is emptied. An older
 // object in the slot is not released.
-int _get_diskvolumeinfo(const ovra_diskvolumeinfo_t* diskvolume, int dbmode,
-                        ovra_diskvolumeinfo_t* diskvolumeinfo, bool hold) {
+int _get_diskvolumeinfo(const ovra_diskvolumeinfo_t* diskvolume, int dbmode, ovra_diskvolumeinfo_t* diskvolumeinfo,
+                        bool hold) {
     const Operation& op = kGetDiskVolumeInfoWorker;
     if (int rc = op.check_args({not_null(diskvolume, "diskvolume"), not_null(diskvolumeinfo, "diskvolumeinfo")}))
         return rc;
@@ -171,7 +171,8 @@ int _get_diskvolumeinfo(const ovra_diskvolumeinfo_t* diskvolume, int dbmode,
             ovralib::store_in_slot(diskvolumeinfo->object_ref, result.in());
         else
             diskvolumeinfo->object_ref = nullptr;
-        op.extracted(ovral_extract_diskvolumeinfo(result, diskvolumeinfo), "diskvolumeinfo", diskvolume->diskvolume.name);
+        op.extracted(ovral_extract_diskvolumeinfo(result, diskvolumeinfo), "diskvolumeinfo",
+                     diskvolume->diskvolume.name);
         copy_diskgroup(diskvolume, diskvolumeinfo);
         return 0;
     });
@@ -201,9 +202,8 @@ int get_diskvolumeinfo_by_mediaid(const Operation& op, const char* diskvolume_me
 constexpr Operation kGetByMediaId("ovra_get_diskvolumeinfo_by_mediaid", kUnit);
 constexpr Operation kGetAndFlagsByMediaId("ovra_get_diskvolumeinfo_and_flags_by_mediaid", kUnit);
 
-int check_lookup_by_name_args(const Operation& op, const char* master_server,
-                              const ovra_storageserver_t* stserver, const char* diskvolumeid,
-                              const ovra_diskvolumeinfo_t* diskvolumeinfo) {
+int check_lookup_by_name_args(const Operation& op, const char* master_server, const ovra_storageserver_t* stserver,
+                              const char* diskvolumeid, const ovra_diskvolumeinfo_t* diskvolumeinfo) {
     return op.check_args({not_null(master_server, "master_server"), not_null(stserver, "stserver"),
                           not_null(diskvolumeid, "diskvolumeid"), not_null(diskvolumeinfo, "diskvolumeinfo")});
 }
@@ -221,11 +221,9 @@ constexpr Operation kPayload("_ovra_diskvolume_payload", kUnit);
 
 // One numeric property of the held object's volume, as the 64 bits of a
 // signed number. A missing property answers OVRA_E_INVALID_ARGUMENT silently.
-int _ovra_diskvolume_payload(const ovra_diskvolumeinfo_t* diskvolumeinfo, const char* property,
-                             uint64_t* payload) {
+int _ovra_diskvolume_payload(const ovra_diskvolumeinfo_t* diskvolumeinfo, const char* property, uint64_t* payload) {
     const Operation& op = kPayload;
-    if (int rc = op.check_args({not_null(diskvolumeinfo, "diskvolumeinfo"), not_null(payload, "payload")}))
-        return rc;
+    if (int rc = op.check_args({not_null(diskvolumeinfo, "diskvolumeinfo"), not_null(payload, "payload")})) return rc;
     return op.guarded([&]() -> int {
         auto* held = op.held<DiskService::DiskVolumeInfo>(diskvolumeinfo->object_ref, "DiskVolumeInfo");
         if (!held) return OVRA_E_INVALID_ARGUMENT;
@@ -251,13 +249,13 @@ const char* replication_property(int kind) {
 
 constexpr Operation kGetRep("ovra_get_diskvolume_rep", kUnit);
 
-int ovra_get_diskvolume_rep(int kind, const ovra_diskvolumeinfo_t* diskvolumeinfo, int index,
-                            char* repname, int length) {
+int ovra_get_diskvolume_rep(int kind, const ovra_diskvolumeinfo_t* diskvolumeinfo, int index, char* repname,
+                            int length) {
     const Operation& op = kGetRep;
     // A negative length would clear far past the caller's buffer; 0 fits
     // nothing and so receives nothing.
-    if (int rc = op.check_args({not_null(diskvolumeinfo, "diskvolumeinfo"), not_null(repname, "repname"),
-                                not_negative(length, "length")}))
+    if (int rc = op.check_args(
+            {not_null(diskvolumeinfo, "diskvolumeinfo"), not_null(repname, "repname"), not_negative(length, "length")}))
         return rc;
     return op.guarded([&]() -> int {
         auto* held = op.held<DiskService::DiskVolumeInfo>(diskvolumeinfo->object_ref, "diskvolumeinfo");
@@ -282,8 +280,7 @@ constexpr Operation kSetRep("ovra_set_diskvolume_rep", kUnit);
 // Appends one replication source or target and counts it in the shared counter.
 int ovra_set_diskvolume_rep(int kind, ovra_diskvolumeinfo_t* diskvolumeinfo, const char* repname) {
     const Operation& op = kSetRep;
-    if (int rc = op.check_args({not_null(diskvolumeinfo, "diskvolumeinfo"), not_null(repname, "repname")}))
-        return rc;
+    if (int rc = op.check_args({not_null(diskvolumeinfo, "diskvolumeinfo"), not_null(repname, "repname")})) return rc;
     return op.guarded([&]() -> int {
         auto* held = op.held<DiskService::DiskVolumeInfo>(diskvolumeinfo->object_ref, "diskvolumeinfo");
         if (!held) return OVRA_E_INVALID_ARGUMENT;
@@ -316,8 +313,8 @@ int ovra_set_diskvolume_rep(int kind, ovra_diskvolumeinfo_t* diskvolumeinfo, con
 // records are never sent), the reason on the group, the call and the
 // output step. No audit result is read.
 int create_volume(const Operation& op, DiskService::DiskServiceMgr_ptr ovra, DiskService::DiskVolume* volume,
-                  DiskService::DiskGroup* group, int dbmode, const char* reason,
-                  const ovra_diskvolumeinfo_t* input, ovra_diskvolumeinfo_t* output) {
+                  DiskService::DiskGroup* group, int dbmode, const char* reason, const ovra_diskvolumeinfo_t* input,
+                  ovra_diskvolumeinfo_t* output) {
     CORBA::Long mode;
     if (int rc = op.db_mode(dbmode, mode)) return rc;
     DiskService::DiskSeq no_disks;
@@ -347,10 +344,9 @@ constexpr Operation kRealState("_ovra_update_real_diskvolume_state", kUnit);
 // `state` is already the service's number.
 int _ovra_update_real_diskvolume_state(const ovra_diskvolumeinfo_t* diskvolume, int state, int dbmode,
                                        ovra_diskvolumeinfo_t* diskvolumeinfo, const char* reason) {
-    return audited_volume_change(kRealState, diskvolume, dbmode, diskvolumeinfo, reason, "updateDiskVolumeState",
-                                 [state](KeyedRequest& r) {
-                                     return r.ovra->updateDiskVolumeState(r.volume, r.group, r.mode, state);
-                                 });
+    return audited_volume_change(
+        kRealState, diskvolume, dbmode, diskvolumeinfo, reason, "updateDiskVolumeState",
+        [state](KeyedRequest& r) { return r.ovra->updateDiskVolumeState(r.volume, r.group, r.mode, state); });
 }
 
 constexpr Operation kResetSpace("_ovra_reset_committed_precommitted_space", kUnit);
@@ -419,18 +415,16 @@ int ovra_get_diskvolumeinfo(const ovra_diskvolumeinfo_t* diskvolume, int dbmode,
     return _get_diskvolumeinfo(diskvolume, dbmode, diskvolumeinfo, false);
 }
 
-int ovra_get_diskvolumeinfo_by_mediaid(const char* diskvolume_mediaid,
-                                       ovra_diskvolumeinfo_t* diskvolumeinfo) {
+int ovra_get_diskvolumeinfo_by_mediaid(const char* diskvolume_mediaid, ovra_diskvolumeinfo_t* diskvolumeinfo) {
     const Operation& op = kGetByMediaId;
-    if (int rc = op.check_args({not_null(diskvolume_mediaid, "diskvolume_mediaid"),
-                                not_null(diskvolumeinfo, "diskvolumeinfo")}))
+    if (int rc = op.check_args(
+            {not_null(diskvolume_mediaid, "diskvolume_mediaid"), not_null(diskvolumeinfo, "diskvolumeinfo")}))
         return rc;
     return op.guarded(
         [&]() -> int { return get_diskvolumeinfo_by_mediaid(op, diskvolume_mediaid, diskvolumeinfo, nullptr); });
 }
 
-int ovra_get_diskvolumeinfo_and_flags_by_mediaid(const char* diskvolume_mediaid,
-                                                 ovra_diskvolumeinfo_t* diskvolumeinfo,
+int ovra_get_diskvolumeinfo_and_flags_by_mediaid(const char* diskvolume_mediaid, ovra_diskvolumeinfo_t* diskvolumeinfo,
                                                  uint64_t* flags) {
     const Operation& op = kGetAndFlagsByMediaId;
     // flags is checked too: the answer is written through it.
@@ -459,8 +453,8 @@ int ovra_get_diskvolumeinfo_by_name(const char* master_server, const ovra_storag
         trace_key();
         op.log(LOG_TRACE, Msg() << "storage_server = " << server_name);
         op.trace_call("getDiskVolumeInfoByName");
-        DiskService::DiskVolumeInfo_var result = ovra->getDiskVolumeInfoByName(
-            master_server, server_type.c_str(), diskvolumeid, server_name.c_str());
+        DiskService::DiskVolumeInfo_var result =
+            ovra->getDiskVolumeInfoByName(master_server, server_type.c_str(), diskvolumeid, server_name.c_str());
         if (int rc = op.nil_result(result.in(), "getDiskVolumeInfoByName", "DiskVolumeInfo")) return rc;
         fill_from_looked_up_volume(op, result, diskvolumeinfo, diskvolumeid);
         return 0;
@@ -481,8 +475,8 @@ int ovra_get_diskvolumeinfo_by_volumeid(const char* master_server, const ovra_st
         op.log(LOG_TRACE, Msg() << "server_type = " << server_type);
         op.log(LOG_TRACE, Msg() << "diskvolume ID = " << diskvolumeid);
         op.trace_call("getDiskVolumeInfoByLegacyInfo");
-        DiskService::DiskVolumeInfo_var result = ovra->getDiskVolumeInfoByLegacyInfo(
-            master_server, server_name.c_str(), server_type.c_str(), diskvolumeid);
+        DiskService::DiskVolumeInfo_var result =
+            ovra->getDiskVolumeInfoByLegacyInfo(master_server, server_name.c_str(), server_type.c_str(), diskvolumeid);
         if (int rc = op.nil_result(result.in(), "getDiskVolumeInfoByLegacyInfo", "DiskVolumeInfo")) return rc;
         fill_from_looked_up_volume(op, result, diskvolumeinfo, diskvolumeid);
         return 0;
@@ -490,9 +484,8 @@ int ovra_get_diskvolumeinfo_by_volumeid(const char* master_server, const ovra_st
 }
 
 int ovra_get_diskvolumeinfo_list(const ovra_storageserver_t* stservers, int num_stservers,
-                                 const ovra_diskgroup_t* diskgroup, int dbmode,
-                                 ovra_diskvolumeinfo_t* diskvolumes, int num_alloc_diskvolumes,
-                                 int* num_avail_diskvolumes) {
+                                 const ovra_diskgroup_t* diskgroup, int dbmode, ovra_diskvolumeinfo_t* diskvolumes,
+                                 int num_alloc_diskvolumes, int* num_avail_diskvolumes) {
     const Operation& op = kGetList;
     if (int rc = op.check_args({not_null(stservers, "stservers"), not_negative(num_stservers, "num_stservers"),
                                 not_null(diskgroup, "diskgroup"), not_null(diskvolumes, "diskvolumes"),
@@ -548,7 +541,8 @@ int ovra_diskvolume_load(ovra_diskvolumeinfo_t* diskvolumeinfo, int fill_record)
         if (int rc = op.nil_result(result.in(), "getDiskVolumeInfo", "DiskVolumeInfo")) return rc;
         ovralib::store_in_slot(diskvolumeinfo->object_ref, result.in());
         if (fill_record)
-            op.extracted(ovral_extract_diskvolumeinfo(result, diskvolumeinfo), "diskvolumeinfo", diskvolumeinfo->diskvolume.name);
+            op.extracted(ovral_extract_diskvolumeinfo(result, diskvolumeinfo), "diskvolumeinfo",
+                         diskvolumeinfo->diskvolume.name);
         return 0;
     });
 }
@@ -587,26 +581,22 @@ int ovra_diskvolume_freephys(const ovra_diskvolumeinfo_t* diskvolumeinfo, uint64
     return _ovra_diskvolume_payload(diskvolumeinfo, "OVRA::freePhysicalSpace", payload);
 }
 
-int ovra_diskvolume_num_active_read_streams(const ovra_diskvolumeinfo_t* diskvolumeinfo,
-                                            uint64_t* payload) {
+int ovra_diskvolume_num_active_read_streams(const ovra_diskvolumeinfo_t* diskvolumeinfo, uint64_t* payload) {
     return _ovra_diskvolume_payload(diskvolumeinfo, "OVRA::activeReadStreams", payload);
 }
 
-int ovra_diskvolume_num_active_write_streams(const ovra_diskvolumeinfo_t* diskvolumeinfo,
-                                             uint64_t* payload) {
+int ovra_diskvolume_num_active_write_streams(const ovra_diskvolumeinfo_t* diskvolumeinfo, uint64_t* payload) {
     return _ovra_diskvolume_payload(diskvolumeinfo, "OVRA::activeWriteStreams", payload);
 }
 
 // ---------------------------------------------------------------------------
 // Replication specifications of the held object
 
-int ovra_get_diskvolume_repsource(const ovra_diskvolumeinfo_t* diskvolumeinfo, int index,
-                                  char* repname, int length) {
+int ovra_get_diskvolume_repsource(const ovra_diskvolumeinfo_t* diskvolumeinfo, int index, char* repname, int length) {
     return ovra_get_diskvolume_rep(kReplicationSource, diskvolumeinfo, index, repname, length);
 }
 
-int ovra_get_diskvolume_reptarget(const ovra_diskvolumeinfo_t* diskvolumeinfo, int index,
-                                  char* repname, int length) {
+int ovra_get_diskvolume_reptarget(const ovra_diskvolumeinfo_t* diskvolumeinfo, int index, char* repname, int length) {
     return ovra_get_diskvolume_rep(kReplicationTarget, diskvolumeinfo, index, repname, length);
 }
 
@@ -621,9 +611,8 @@ int ovra_set_diskvolume_reptarget(ovra_diskvolumeinfo_t* diskvolumeinfo, const c
 // ---------------------------------------------------------------------------
 // Creation and deletion
 
-int ovra_create_diskvolume_from_diskvolumeinfo(const ovra_diskvolumeinfo_t* diskvolumeinfo_in,
-                                               const ovra_disk_t* disks, int num_disks, int dbmode,
-                                               ovra_diskvolumeinfo_t* diskvolumeinfo,
+int ovra_create_diskvolume_from_diskvolumeinfo(const ovra_diskvolumeinfo_t* diskvolumeinfo_in, const ovra_disk_t* disks,
+                                               int num_disks, int dbmode, ovra_diskvolumeinfo_t* diskvolumeinfo,
                                                const char* reason) {
     const Operation& op = kCreateFromInfo;
     if (int rc = op.check_args({not_null(diskvolumeinfo_in, "diskvolumeinfo_in"), not_null(disks, "disks"),
@@ -640,8 +629,8 @@ int ovra_create_diskvolume_from_diskvolumeinfo(const ovra_diskvolumeinfo_t* disk
     });
 }
 
-int ovra_create_diskvolume(const ovra_diskvolumeinfo_t* diskvolume, const ovra_disk_t* disks,
-                           int num_disks, int dbmode, ovra_diskvolumeinfo_t* diskvolumeinfo) {
+int ovra_create_diskvolume(const ovra_diskvolumeinfo_t* diskvolume, const ovra_disk_t* disks, int num_disks, int dbmode,
+                           ovra_diskvolumeinfo_t* diskvolumeinfo) {
     const Operation& op = kCreate;
     if (int rc = op.check_args({not_null(diskvolume, "diskvolume"), not_null(disks, "disks"),
                                 not_negative(num_disks, "num_disks"), not_null(diskvolumeinfo, "diskvolumeinfo")}))
@@ -666,12 +655,12 @@ int ovra_create_diskvolume(const ovra_diskvolumeinfo_t* diskvolume, const ovra_d
 }
 
 // Looks the volume up (mode 0) and creates it from what came back (mode 1).
-int ovra_add_diskvolume(const ovra_diskvolumeinfo_t* diskvolume, const ovra_disk_t* disks,
-                        int num_disks, ovra_diskvolumeinfo_t* diskvolumeinfo_out) {
+int ovra_add_diskvolume(const ovra_diskvolumeinfo_t* diskvolume, const ovra_disk_t* disks, int num_disks,
+                        ovra_diskvolumeinfo_t* diskvolumeinfo_out) {
     const Operation& op = kAdd;
-    if (int rc = op.check_args({not_null(diskvolume, "diskvolume"), not_null(disks, "disks"),
-                                not_negative(num_disks, "num_disks"),
-                                not_null(diskvolumeinfo_out, "diskvolumeinfo_out")}))
+    if (int rc =
+            op.check_args({not_null(diskvolume, "diskvolume"), not_null(disks, "disks"),
+                           not_negative(num_disks, "num_disks"), not_null(diskvolumeinfo_out, "diskvolumeinfo_out")}))
         return rc;
     ovra_diskvolumeinfo_t looked_up;
     std::memset(&looked_up, 0, sizeof(looked_up));
@@ -685,8 +674,8 @@ int ovra_add_diskvolume(const ovra_diskvolumeinfo_t* diskvolume, const ovra_disk
             op.log(LOG_TRACE, Msg() << "_get_diskvolumeinfo returned an error=" << rc);
             return rc;
         }
-        if (int rc = ovra_create_diskvolume_from_diskvolumeinfo(&looked_up, disks, num_disks, 1,
-                                                                diskvolumeinfo_out, nullptr)) {
+        if (int rc = ovra_create_diskvolume_from_diskvolumeinfo(&looked_up, disks, num_disks, 1, diskvolumeinfo_out,
+                                                                nullptr)) {
             op.log(LOG_TRACE, Msg() << "ovra_create_diskvolume_from_diskvolumeinfo failed, error=" << rc);
             return rc;
         }
@@ -694,19 +683,16 @@ int ovra_add_diskvolume(const ovra_diskvolumeinfo_t* diskvolume, const ovra_disk
     });
 }
 
-int ovra_delete_diskvolume(const ovra_diskvolumeinfo_t* diskvolume, int dbmode,
-                           ovra_diskvolumeinfo_t* diskvolumeinfo, const char* reason) {
+int ovra_delete_diskvolume(const ovra_diskvolumeinfo_t* diskvolume, int dbmode, ovra_diskvolumeinfo_t* diskvolumeinfo,
+                           const char* reason) {
     return audited_volume_change(kDelete, diskvolume, dbmode, diskvolumeinfo, reason, "deleteDiskVolume",
-                                 [](KeyedRequest& r) {
-                                     return r.ovra->deleteDiskVolume(r.volume, r.group, r.mode);
-                                 });
+                                 [](KeyedRequest& r) { return r.ovra->deleteDiskVolume(r.volume, r.group, r.mode); });
 }
 
 // ---------------------------------------------------------------------------
 // Update with an update mask
 
-int ovra_update_diskvolume(const ovra_diskvolumeinfo_t* diskvolumeinfo_in,
-                           const unsigned char* update_mask, int dbmode,
+int ovra_update_diskvolume(const ovra_diskvolumeinfo_t* diskvolumeinfo_in, const unsigned char* update_mask, int dbmode,
                            ovra_diskvolumeinfo_t* diskvolumeinfo_out) {
     const Operation& op = kUpdate;
     if (int rc = op.check_args({not_null(diskvolumeinfo_in, "diskvolumeinfo_in"), not_null(update_mask, "update_mask"),
@@ -735,8 +721,7 @@ int ovra_update_diskvolume(const ovra_diskvolumeinfo_t* diskvolumeinfo_in,
         if (update_mask[OVRA_DV_UPDATE_FLAGS]) {
             uint64_t flags = 0;
             _ovra_diskvolume_payload(diskvolumeinfo_in, kFlagsProperty, &flags);
-            DiskServiceHelper::addProperty(properties, kFlagsProperty,
-                                           decimal(static_cast<int64_t>(flags)).c_str());
+            DiskServiceHelper::addProperty(properties, kFlagsProperty, decimal(static_cast<int64_t>(flags)).c_str());
         }
         op.trace_call("updateDiskVolume");
         DiskService::DiskVolume_var result =
@@ -761,9 +746,8 @@ int ovra_update_diskvolume_state(const ovra_diskvolumeinfo_t* diskvolume, int st
 }
 
 // The committed and pre-committed space are zeroed before the state moves.
-int ovra_update_diskvolume_internal_state(const ovra_diskvolumeinfo_t* diskvolume, int internal_state,
-                                          int dbmode, ovra_diskvolumeinfo_t* diskvolumeinfo,
-                                          const char* reason) {
+int ovra_update_diskvolume_internal_state(const ovra_diskvolumeinfo_t* diskvolume, int internal_state, int dbmode,
+                                          ovra_diskvolumeinfo_t* diskvolumeinfo, const char* reason) {
     const Operation& op = kUpdateInternalState;
     return op.guarded([&]() -> int {
         int sent = service_state(op, internal_state, 4, 5);
@@ -779,8 +763,9 @@ int ovra_update_diskvolume_internal_state(const ovra_diskvolumeinfo_t* diskvolum
 int ovra_get_diskgroup_mountpoints(const ovra_diskgroupinfo_t* diskgroupinfo, ovra_mountpoint_t* mountpoints,
                                    int num_alloc_mps, int* num_avail_mps) {
     const Operation& op = kMountPoints;
-    if (int rc = op.check_args({not_null(diskgroupinfo, "diskgroupinfo"), not_null(mountpoints, "mountpoints"),
-                                not_negative(num_alloc_mps, "num_alloc_mps"), not_null(num_avail_mps, "num_avail_mps")}))
+    if (int rc =
+            op.check_args({not_null(diskgroupinfo, "diskgroupinfo"), not_null(mountpoints, "mountpoints"),
+                           not_negative(num_alloc_mps, "num_alloc_mps"), not_null(num_avail_mps, "num_avail_mps")}))
         return rc;
     return op.guarded([&]() -> int {
         DiskService::DiskServiceMgr_var ovra;
@@ -791,8 +776,7 @@ int ovra_get_diskgroup_mountpoints(const ovra_diskgroupinfo_t* diskgroupinfo, ov
         if (int rc = op.nil_result(result.operator->(), "getMountPointList", "MountPointSeq")) return rc;
         // A nil element leaves its entry cleared and holding nothing.
         return op.fill_list<ovralib::ListForm::Clearing>(
-            result.in(), mountpoints, num_alloc_mps, num_avail_mps,
-            {"getMountPointList - #mountpoints = ", nullptr},
+            result.in(), mountpoints, num_alloc_mps, num_avail_mps, {"getMountPointList - #mountpoints = ", nullptr},
             [&](DiskService::MountPoint* element, ovra_mountpoint_t* entry) -> int {
                 L_strlcpy(entry->path, element->path(), sizeof(entry->path));
                 const DiskService::PropertySeq properties = element->properties();
@@ -870,8 +854,8 @@ int ovra_get_storageserver_type(int disk_subtype, char* storageserver_type, int 
 
 int ovra_get_disk_subtype(const char* storageserver_type, int* disk_subtype) {
     const Operation& op = kDiskSubtype;
-    if (int rc = op.check_args({not_null(storageserver_type, "storageserver_type"),
-                                not_null(disk_subtype, "disk_subtype")}))
+    if (int rc =
+            op.check_args({not_null(storageserver_type, "storageserver_type"), not_null(disk_subtype, "disk_subtype")}))
         return rc;
     return op.guarded([&]() -> int {
         op.log(LOG_TRACE, Msg() << "storageserver_type = " << storageserver_type);
@@ -888,8 +872,8 @@ int ovra_get_disk_subtype(const char* storageserver_type, int* disk_subtype) {
 // An empty or NULL value only reads the attribute.
 int ovra_set_global_attribute(const char* name, const char* value, char* old_value, int old_value_len) {
     const Operation& op = kGlobalAttribute;
-    if (int rc = op.check_args({not_null(name, "name"), not_null(old_value, "old_value"),
-                                not_negative(old_value_len, "old_value_len")}))
+    if (int rc = op.check_args(
+            {not_null(name, "name"), not_null(old_value, "old_value"), not_negative(old_value_len, "old_value_len")}))
         return rc;
     return op.guarded([&]() -> int {
         op.log(LOG_TRACE, Msg() << "name = " << name);

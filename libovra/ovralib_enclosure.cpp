@@ -57,12 +57,10 @@ DiskService::StorageServer* host_of(const Operation& op, DiskService::StorageSer
 // Enclosure lists
 
 template <ListForm Form, class Entry, class Invoke, class Extract>
-int list_enclosures(const Operation& op, const char* remote_op, const char* result_type,
-                    const ListTexts& texts, const ovra_storageserver_t* stservers, int num_stservers,
-                    Entry* enclosures, int num_alloc_enclosures, int* num_avail_enclosures,
-                    Invoke&& invoke, Extract&& extract) {
-    if (int rc = op.check_args({not_null(stservers, "stservers"),
-                                not_negative(num_stservers, "num_stservers"),
+int list_enclosures(const Operation& op, const char* remote_op, const char* result_type, const ListTexts& texts,
+                    const ovra_storageserver_t* stservers, int num_stservers, Entry* enclosures,
+                    int num_alloc_enclosures, int* num_avail_enclosures, Invoke&& invoke, Extract&& extract) {
+    if (int rc = op.check_args({not_null(stservers, "stservers"), not_negative(num_stservers, "num_stservers"),
                                 not_null(enclosures, "enclosures"),
                                 not_negative(num_alloc_enclosures, "num_alloc_enclosures"),
                                 not_null(num_avail_enclosures, "num_avail_enclosures")}))
@@ -75,8 +73,7 @@ int list_enclosures(const Operation& op, const char* remote_op, const char* resu
         op.trace_call(remote_op, "provide_union=true");
         auto result = invoke(ovra, servers.in());
         if (int rc = op.nil_result(result.operator->(), remote_op, result_type)) return rc;
-        return op.fill_list<Form>(result.in(), enclosures, num_alloc_enclosures, num_avail_enclosures,
-                                  texts, extract);
+        return op.fill_list<Form>(result.in(), enclosures, num_alloc_enclosures, num_avail_enclosures, texts, extract);
     });
 }
 
@@ -94,18 +91,15 @@ struct MemberArgs {
 
 template <class Entry, class Members, class Extract>
 int list_members(const Operation& op, const MemberArgs& names, const ListTexts& texts,
-                 const ovra_enclosureinfo_t* enclosureinfo, Entry* entries, int num_alloc,
-                 int* num_avail, Members&& members, Extract&& extract) {
-    if (int rc = op.check_args({not_null(enclosureinfo, "enclosureinfo"),
-                                not_null(entries, names.entries),
-                                not_negative(num_alloc, names.num_alloc),
-                                not_null(num_avail, names.num_avail)}))
+                 const ovra_enclosureinfo_t* enclosureinfo, Entry* entries, int num_alloc, int* num_avail,
+                 Members&& members, Extract&& extract) {
+    if (int rc = op.check_args({not_null(enclosureinfo, "enclosureinfo"), not_null(entries, names.entries),
+                                not_negative(num_alloc, names.num_alloc), not_null(num_avail, names.num_avail)}))
         return rc;
     return op.guarded([&]() -> int {
         auto* info = op.held<DiskService::EnclosureInfo>(enclosureinfo->object_ref, "EnclosureInfo");
         if (!info) return OVRA_E_INVALID_ARGUMENT;
-        return op.fill_list<ListForm::Clearing>(members(info), entries, num_alloc, num_avail, texts,
-                                                extract);
+        return op.fill_list<ListForm::Clearing>(members(info), entries, num_alloc, num_avail, texts, extract);
     });
 }
 
@@ -140,8 +134,7 @@ constexpr Operation kStorageServerFlagsExt("ovra_storageserver_flagsext", kUnitE
 template <class Out, class Convert>
 int read_host_property(const Operation& op, const ovra_storageserverinfo_t* stserverinfo, Out* out,
                        const char* out_name, const char* property, Convert&& convert) {
-    if (int rc = op.check_args({not_null(stserverinfo, "stserverinfo"), not_null(out, out_name)}))
-        return rc;
+    if (int rc = op.check_args({not_null(stserverinfo, "stserverinfo"), not_null(out, out_name)})) return rc;
     return op.guarded([&]() -> int {
         auto* info = op.held<DiskService::StorageServerInfo>(stserverinfo->object_ref, "StorageServerInfo");
         if (!info) return OVRA_E_INVALID_ARGUMENT;
@@ -162,8 +155,8 @@ constexpr Operation kDeleteStorageServer("ovra_delete_storageserver", kUnitEnclo
 
 // Create, update and delete: send the record, read the audit result.
 template <class Invoke>
-int change_storageserver(const Operation& op, const char* remote_op, const ovra_storageserver_t* stserver,
-                         int dbmode, const char* reason, bool trace_reason, Invoke&& invoke) {
+int change_storageserver(const Operation& op, const char* remote_op, const ovra_storageserver_t* stserver, int dbmode,
+                         const char* reason, bool trace_reason, Invoke&& invoke) {
     if (int rc = op.check_args({not_null(stserver, "stserver")})) return rc;
     return op.guarded([&]() -> int {
         SingleServer call;
@@ -227,8 +220,7 @@ constexpr Operation kGetDataMoverArrayTypes("ovra_get_datamover_arraytypes", kUn
 int ovra_get_storageserverinfo_common(const ovra_storageserver_t* stserver, int dbmode,
                                       ovra_storageserverinfo_t* stserverinfo, int validate) {
     const auto& op = kGetStorageServerInfo;
-    if (int rc = op.check_args({not_null(stserver, "stserver"), not_null(stserverinfo, "stserverinfo")}))
-        return rc;
+    if (int rc = op.check_args({not_null(stserver, "stserver"), not_null(stserverinfo, "stserverinfo")})) return rc;
     return op.guarded([&]() -> int {
         DiskServiceMgr_var ovra;
         if (int rc = op.connect(ovra)) return rc;
@@ -252,13 +244,11 @@ extern "C" {
 // ---------------------------------------------------------------------------
 // Enclosures
 
-int ovra_get_enclosure_list(const ovra_storageserver_t* stservers, int num_stservers,
-                            ovra_enclosure_t* enclosures, int num_alloc_enclosures,
-                            int* num_avail_enclosures) {
+int ovra_get_enclosure_list(const ovra_storageserver_t* stservers, int num_stservers, ovra_enclosure_t* enclosures,
+                            int num_alloc_enclosures, int* num_avail_enclosures) {
     return list_enclosures<ListForm::Clearing>(
-        kGetEnclosureList, "getEnclosureList", "EnclosureSeq",
-        {"getEnclosureList - #enclosures = ", "enclosure"}, stservers, num_stservers, enclosures,
-        num_alloc_enclosures, num_avail_enclosures,
+        kGetEnclosureList, "getEnclosureList", "EnclosureSeq", {"getEnclosureList - #enclosures = ", "enclosure"},
+        stservers, num_stservers, enclosures, num_alloc_enclosures, num_avail_enclosures,
         [](DiskServiceMgr_var& ovra, const DiskService::StorageServerSeq& servers) {
             return DiskService::EnclosureSeq_var(ovra->getEnclosureList(servers, true));
         },
@@ -266,49 +256,42 @@ int ovra_get_enclosure_list(const ovra_storageserver_t* stservers, int num_stser
 }
 
 int ovra_get_enclosureinfo_list(const ovra_storageserver_t* stservers, int num_stservers,
-                                ovra_enclosureinfo_t* enclosures, int num_alloc_enclosures,
-                                int* num_avail_enclosures) {
+                                ovra_enclosureinfo_t* enclosures, int num_alloc_enclosures, int* num_avail_enclosures) {
     return list_enclosures<ListForm::ClearingHolding>(
         kGetEnclosureInfoList, "getEnclosureInfoList", "EnclosureInfoSeq",
-        {"getEnclosureInfoList - #enclosures = ", "enclosureinfo"}, stservers, num_stservers,
-        enclosures, num_alloc_enclosures, num_avail_enclosures,
+        {"getEnclosureInfoList - #enclosures = ", "enclosureinfo"}, stservers, num_stservers, enclosures,
+        num_alloc_enclosures, num_avail_enclosures,
         [](DiskServiceMgr_var& ovra, const DiskService::StorageServerSeq& servers) {
             return DiskService::EnclosureInfoSeq_var(ovra->getEnclosureInfoList(servers, true));
         },
         ovral_extract_enclosureinfo);
 }
 
-int ovra_get_enclosure_disks(const ovra_enclosureinfo_t* enclosureinfo, ovra_disk_t* disks,
-                             int num_alloc_disks, int* num_avail_disks) {
+int ovra_get_enclosure_disks(const ovra_enclosureinfo_t* enclosureinfo, ovra_disk_t* disks, int num_alloc_disks,
+                             int* num_avail_disks) {
     return list_members(
-        kGetEnclosureDisks, {"disks", "num_alloc_disks", "num_avail_disks"},
-        {"EnclosureInfo - #disks = ", "disk"}, enclosureinfo, disks, num_alloc_disks, num_avail_disks,
+        kGetEnclosureDisks, {"disks", "num_alloc_disks", "num_avail_disks"}, {"EnclosureInfo - #disks = ", "disk"},
+        enclosureinfo, disks, num_alloc_disks, num_avail_disks,
         [](DiskService::EnclosureInfo* info) -> const DiskService::DiskSeq& { return info->disks(); },
         ovral_extract_disk);
 }
 
-int ovra_get_enclosure_stservers(const ovra_enclosureinfo_t* enclosureinfo,
-                                 ovra_storageserver_t* stservers, int num_alloc_stservers,
-                                 int* num_avail_stservers) {
+int ovra_get_enclosure_stservers(const ovra_enclosureinfo_t* enclosureinfo, ovra_storageserver_t* stservers,
+                                 int num_alloc_stservers, int* num_avail_stservers) {
     return list_members(
         kGetEnclosureStservers, {"stservers", "num_alloc_stservers", "num_avail_stservers"},
         {"EnclosureInfo - #stservers = ", "stserver"}, enclosureinfo, stservers, num_alloc_stservers,
         num_avail_stservers,
-        [](DiskService::EnclosureInfo* info) -> const DiskService::StorageServerSeq& {
-            return info->hosts();
-        },
+        [](DiskService::EnclosureInfo* info) -> const DiskService::StorageServerSeq& { return info->hosts(); },
         ovral_extract_storageserver);
 }
 
-int ovra_import_enclosure(ovra_enclosureinfo_t* enclosureinfo, const char* diskgroup_name,
-                          const char* master_server, const ovra_storageserver_t* stservers,
-                          int num_stservers, int num_share_stservers,
+int ovra_import_enclosure(ovra_enclosureinfo_t* enclosureinfo, const char* diskgroup_name, const char* master_server,
+                          const ovra_storageserver_t* stservers, int num_stservers, int num_share_stservers,
                           ovra_diskgroupinfo_t* diskgroupinfo) {
     const auto& op = kImportEnclosure;
-    if (int rc = op.check_args({not_null(enclosureinfo, "enclosureinfo"),
-                                not_null(master_server, "master_server"),
-                                not_null(stservers, "stservers"),
-                                not_negative(num_stservers, "num_stservers"),
+    if (int rc = op.check_args({not_null(enclosureinfo, "enclosureinfo"), not_null(master_server, "master_server"),
+                                not_null(stservers, "stservers"), not_negative(num_stservers, "num_stservers"),
                                 not_negative(num_share_stservers, "num_share_stservers"),
                                 not_null(diskgroupinfo, "diskgroupinfo")}))
         return rc;
@@ -334,11 +317,12 @@ int ovra_import_enclosure(ovra_enclosureinfo_t* enclosureinfo, const char* diskg
         if (int rc = op.populate_stslist(stservers, num_stservers, servers)) return rc;
         DiskService::PropertySeq no_properties;
         op.trace_call("importEnclosure");
-        DiskService::DiskGroup_var result = ovra->importEnclosure(enclosure.in(), info->disks(), servers.in(),
-                                                                  num_share_stservers, no_properties);
+        DiskService::DiskGroup_var result =
+            ovra->importEnclosure(enclosure.in(), info->disks(), servers.in(), num_share_stservers, no_properties);
         if (int rc = op.nil_result(result.in(), "importEnclosure", "DiskGroup")) return rc;
         std::memset(diskgroupinfo, 0, sizeof(*diskgroupinfo));
-        op.extracted(ovral_extract_diskgroup(result.in(), diskgroupinfo), "diskgroupinfo", enclosureinfo->enclosure.name);
+        op.extracted(ovral_extract_diskgroup(result.in(), diskgroupinfo), "diskgroupinfo",
+                     enclosureinfo->enclosure.name);
         return 0;
     });
 }
@@ -346,9 +330,8 @@ int ovra_import_enclosure(ovra_enclosureinfo_t* enclosureinfo, const char* diskg
 // ---------------------------------------------------------------------------
 // Storage server info
 
-int ovra_get_storageserverinfo_list(const char* machine_name, int dbmode,
-                                    ovra_storageserverinfo_t* stservers, int num_alloc_stservers,
-                                    int* num_avail_stservers) {
+int ovra_get_storageserverinfo_list(const char* machine_name, int dbmode, ovra_storageserverinfo_t* stservers,
+                                    int num_alloc_stservers, int* num_avail_stservers) {
     const auto& op = kGetStorageServerInfoList;
     if (int rc = op.check_args({not_null(machine_name, "machine_name"), not_null(stservers, "stservers"),
                                 not_negative(num_alloc_stservers, "num_alloc_stservers"),
@@ -361,11 +344,10 @@ int ovra_get_storageserverinfo_list(const char* machine_name, int dbmode,
         if (int rc = op.db_mode(dbmode, mode)) return rc;
         op.trace_call("getStorageServerInfoList");
         DiskService::StorageServerInfoSeq_var result = ovra->getStorageServerInfoList(machine_name, mode);
-        if (int rc = op.nil_result(result.operator->(), "getStorageServerInfoList", "StorageServerInfoSeq"))
-            return rc;
-        return op.fill_list<ListForm::ClearingHolding>(
-            result.in(), stservers, num_alloc_stservers, num_avail_stservers,
-            {"getStorageServerInfoList - #stservers = ", "stsinfo"}, ovral_extract_storageserverinfo);
+        if (int rc = op.nil_result(result.operator->(), "getStorageServerInfoList", "StorageServerInfoSeq")) return rc;
+        return op.fill_list<ListForm::ClearingHolding>(result.in(), stservers, num_alloc_stservers, num_avail_stservers,
+                                                       {"getStorageServerInfoList - #stservers = ", "stsinfo"},
+                                                       ovral_extract_storageserverinfo);
     });
 }
 
@@ -383,24 +365,20 @@ int ovra_storageserver_state(const ovra_storageserverinfo_t* stserverinfo, int* 
     return read_host_property(kStorageServerState, stserverinfo, rvu_state, "rvu_state", "OVRA::state",
                               [](const char* text) {
                                   int state = DiskServiceHelper::parseInt(text);
-                                  return state == OVRA_STATE_UP || state == OVRA_STATE_DOWN ? state
-                                                                                            : OVRA_STATE_OTHER;
+                                  return state == OVRA_STATE_UP || state == OVRA_STATE_DOWN ? state : OVRA_STATE_OTHER;
                               });
 }
 
 int ovra_storageserver_flags(const ovra_storageserverinfo_t* stserverinfo, uint64_t* rvu_flags) {
-    return read_host_property(kStorageServerFlags, stserverinfo, rvu_flags, "rvu_flags", "OVRA::flags",
-                              [](const char* text) {
-                                  return static_cast<uint64_t>(DiskServiceHelper::parseLongLong(text));
-                              });
+    return read_host_property(
+        kStorageServerFlags, stserverinfo, rvu_flags, "rvu_flags", "OVRA::flags",
+        [](const char* text) { return static_cast<uint64_t>(DiskServiceHelper::parseLongLong(text)); });
 }
 
-int ovra_storageserver_flagsext(const ovra_storageserverinfo_t* stserverinfo,
-                                uint64_t* rvu_flagsext) {
-    return read_host_property(kStorageServerFlagsExt, stserverinfo, rvu_flagsext, "rvu_flagsext",
-                              "OVRA::flagsExt", [](const char* text) {
-                                  return static_cast<uint64_t>(DiskServiceHelper::parseULongLong(text));
-                              });
+int ovra_storageserver_flagsext(const ovra_storageserverinfo_t* stserverinfo, uint64_t* rvu_flagsext) {
+    return read_host_property(
+        kStorageServerFlagsExt, stserverinfo, rvu_flagsext, "rvu_flagsext", "OVRA::flagsExt",
+        [](const char* text) { return static_cast<uint64_t>(DiskServiceHelper::parseULongLong(text)); });
 }
 
 // ---------------------------------------------------------------------------
@@ -408,33 +386,34 @@ int ovra_storageserver_flagsext(const ovra_storageserverinfo_t* stserverinfo,
 
 int ovra_create_storageserver(const ovra_storageserver_t* stserver, int dbmode, const char* reason) {
     return change_storageserver(kCreateStorageServer, "createStorageServer", stserver, dbmode, reason, true,
-                                [](DiskServiceMgr_var& ovra, DiskService::StorageServer* server,
-                                   CORBA::Long mode) { return ovra->createStorageServer(server, mode); });
+                                [](DiskServiceMgr_var& ovra, DiskService::StorageServer* server, CORBA::Long mode) {
+                                    return ovra->createStorageServer(server, mode);
+                                });
 }
 
 int ovra_update_storageserver(const ovra_storageserver_t* stserver, int dbmode, const char* reason) {
     return change_storageserver(kUpdateStorageServer, "updateStorageServer", stserver, dbmode, reason, false,
-                                [](DiskServiceMgr_var& ovra, DiskService::StorageServer* server,
-                                   CORBA::Long mode) { return ovra->updateStorageServer(server, mode); });
+                                [](DiskServiceMgr_var& ovra, DiskService::StorageServer* server, CORBA::Long mode) {
+                                    return ovra->updateStorageServer(server, mode);
+                                });
 }
 
 int ovra_delete_storageserver(const ovra_storageserver_t* stserver, int dbmode, const char* reason) {
     return change_storageserver(kDeleteStorageServer, "removeStorageServer", stserver, dbmode, reason, false,
-                                [](DiskServiceMgr_var& ovra, DiskService::StorageServer* server,
-                                   CORBA::Long mode) { return ovra->removeStorageServer(server, mode); });
+                                [](DiskServiceMgr_var& ovra, DiskService::StorageServer* server, CORBA::Long mode) {
+                                    return ovra->removeStorageServer(server, mode);
+                                });
 }
 
-int ovra_update_storageserver_flags(const ovra_storageserver_t* stserver, uint64_t flags,
-                                    int dbmode, ovra_storageserverinfo_t* stserverinfo,
-                                    const char* reason) {
+int ovra_update_storageserver_flags(const ovra_storageserver_t* stserver, uint64_t flags, int dbmode,
+                                    ovra_storageserverinfo_t* stserverinfo, const char* reason) {
     // signed on the wire: a set top bit travels as a negative number
     return update_attribute(kUpdateFlags, stserver, dbmode, stserverinfo, reason, "OVRA::flags",
                             decimal(static_cast<int64_t>(flags)), false);
 }
 
-int ovra_update_storageserver_flagsext(const ovra_storageserver_t* stserver, uint64_t flagsext,
-                                       int dbmode, ovra_storageserverinfo_t* stserverinfo,
-                                       const char* reason) {
+int ovra_update_storageserver_flagsext(const ovra_storageserver_t* stserver, uint64_t flagsext, int dbmode,
+                                       ovra_storageserverinfo_t* stserverinfo, const char* reason) {
     return update_attribute(kUpdateFlagsExt, stserver, dbmode, stserverinfo, reason, "OVRA::flagsExt",
                             decimal(flagsext), false);
 }
@@ -448,9 +427,8 @@ int ovra_update_storageserver_state(const ovra_storageserver_t* stserver, int st
 // ---------------------------------------------------------------------------
 // Configuration items
 
-int ovra_get_storageserver_configitems(const ovra_storageserver_t* stserver, int dbmode,
-                                       ovra_configitem_t* configitems, int num_alloc_configitems,
-                                       int* num_avail_configitems) {
+int ovra_get_storageserver_configitems(const ovra_storageserver_t* stserver, int dbmode, ovra_configitem_t* configitems,
+                                       int num_alloc_configitems, int* num_avail_configitems) {
     const auto& op = kGetConfigItems;
     if (int rc = op.check_args({not_null(stserver, "stserver"), not_null(configitems, "configitems"),
                                 not_null(num_avail_configitems, "num_avail_configitems")}))
@@ -459,12 +437,12 @@ int ovra_get_storageserver_configitems(const ovra_storageserver_t* stserver, int
         SingleServer call;
         if (int rc = call.open(op, stserver, dbmode)) return rc;
         op.trace_call("getStorageServerConfig");
-        DiskService::StorageServerConfigItemSeq_var result = call.ovra->getStorageServerConfig(call.server(), call.mode);
+        DiskService::StorageServerConfigItemSeq_var result =
+            call.ovra->getStorageServerConfig(call.server(), call.mode);
         if (int rc = op.nil_result(result.operator->(), "getStorageServerConfig", "StorageServerConfigItemSeq"))
             return rc;
         // a negative capacity fills nothing
-        return op.fill_list<ListForm::Clearing>(result.in(), configitems, num_alloc_configitems,
-                                                num_avail_configitems,
+        return op.fill_list<ListForm::Clearing>(result.in(), configitems, num_alloc_configitems, num_avail_configitems,
                                                 {"getStorageServerConfig - #configitems = ", "configitem"},
                                                 ovral_extract_storageserverconfig);
     });
@@ -485,8 +463,8 @@ int ovra_update_storageserver_configitems(const ovra_storageserver_t* stserver, 
         for (int i = 0; i < num_configitems; ++i) {
             DiskService::StorageServerConfigItem_var item = new_configitem();
             // a half-filled item must not reach the server
-            if (int rc = op.populated("StorageServerConfig",
-                                      ovral_populate_storageserverconfig(&configitems[i], item.in())))
+            if (int rc =
+                    op.populated("StorageServerConfig", ovral_populate_storageserverconfig(&configitems[i], item.in())))
                 return rc;
             items[static_cast<CORBA::ULong>(i)] = item._retn();
         }
@@ -494,8 +472,7 @@ int ovra_update_storageserver_configitems(const ovra_storageserver_t* stserver, 
         if (items.length() > 0) add_audit_reason(items[0]->properties(), reason);
         DiskService::StorageServerConfigItemSeq_var result =
             call.ovra->updateStorageServerConfig(call.server(), items, call.mode);
-        if (int rc = op.nil_result(result.operator->(), "updateStorageServerConfig",
-                                   "StorageServerConfigItemSeq"))
+        if (int rc = op.nil_result(result.operator->(), "updateStorageServerConfig", "StorageServerConfigItemSeq"))
             return rc;
         CORBA::Long audit = 0;
         if (result->length() > 0 && result[0].in()) audit = audit_number(result[0]->properties());
@@ -508,11 +485,10 @@ int ovra_update_storageserver_configitems(const ovra_storageserver_t* stserver, 
 
 int ovra_get_storageserver_arraytypes(const ovra_storageserverinfo_t* stserverinfo,
                                       char (*at_display_names)[OVRA_ARRAYTYPE_NAME_LEN],
-                                      char (*at_names)[OVRA_ARRAYTYPE_NAME_LEN],
-                                      int num_alloc_names, int* num_avail_names) {
+                                      char (*at_names)[OVRA_ARRAYTYPE_NAME_LEN], int num_alloc_names,
+                                      int* num_avail_names) {
     const auto& op = kGetArrayTypes;
-    if (int rc = op.check_args({not_null(stserverinfo, "stserverinfo"),
-                                not_null(at_display_names, "at_display_names"),
+    if (int rc = op.check_args({not_null(stserverinfo, "stserverinfo"), not_null(at_display_names, "at_display_names"),
                                 not_null(num_avail_names, "num_avail_names")}))
         return rc;
     return op.guarded([&]() -> int {
@@ -549,13 +525,11 @@ int ovra_get_storageserver_arraytypes(const ovra_storageserverinfo_t* stserverin
     });
 }
 
-int ovra_get_datamover_arraytypes(const char* datamover,
-                                  char (*at_display_names)[OVRA_ARRAYTYPE_NAME_LEN],
+int ovra_get_datamover_arraytypes(const char* datamover, char (*at_display_names)[OVRA_ARRAYTYPE_NAME_LEN],
                                   char (*at_names)[OVRA_ARRAYTYPE_NAME_LEN], int num_alloc_names,
                                   int* num_avail_names) {
     const auto& op = kGetDataMoverArrayTypes;
-    if (int rc = op.check_args({not_null(datamover, "datamover"),
-                                not_null(at_display_names, "at_display_names"),
+    if (int rc = op.check_args({not_null(datamover, "datamover"), not_null(at_display_names, "at_display_names"),
                                 not_null(num_avail_names, "num_avail_names")}))
         return rc;
     return op.guarded([&]() -> int {
@@ -569,8 +543,8 @@ int ovra_get_datamover_arraytypes(const char* datamover,
         std::memset(&stserverinfo, 0, sizeof(stserverinfo));
         int status = ovra_get_storageserverinfo_common(&stserver, 0, &stserverinfo, 1);
         if (status == 0)
-            status = ovra_get_storageserver_arraytypes(&stserverinfo, at_display_names, at_names,
-                                                       num_alloc_names, num_avail_names);
+            status = ovra_get_storageserver_arraytypes(&stserverinfo, at_display_names, at_names, num_alloc_names,
+                                                       num_avail_names);
         ovra_removeref_storageserver(&stserverinfo);
         return status;
     });

@@ -69,8 +69,8 @@ std::string decimal(T number) {
 // throws is silenced here: nothing may escape through the C interface.
 // Callers write through a LogSite; only the exception handlers, which carry
 // a localized text, call this directly.
-void log(int level, const std::string& msg, const char* localized, const char* function,
-         const char* file, int line) noexcept;
+void log(int level, const std::string& msg, const char* localized, const char* function, const char* file,
+         int line) noexcept;
 
 // False while the no-op logger is installed: trace lines are then not built.
 bool logging() noexcept;
@@ -141,14 +141,12 @@ std::string describe_corba_exception(const CORBA::Exception& e);
 
 namespace detail {
 // The five handlers; each logs at `line` and answers the status.
-int on_service_exception(const Framework::ServiceException& e, const char* function,
-                         const char* file, int line) noexcept;
-int on_illegal_argument(const Framework::IllegalArgumentException& e, const char* function,
-                        const char* file, int line) noexcept;
-int on_corba_exception(const CORBA::Exception& e, const char* function, const char* file,
-                       int line) noexcept;
-int on_std_exception(const std::exception& e, const char* function, const char* file,
-                     int line) noexcept;
+int on_service_exception(const Framework::ServiceException& e, const char* function, const char* file,
+                         int line) noexcept;
+int on_illegal_argument(const Framework::IllegalArgumentException& e, const char* function, const char* file,
+                        int line) noexcept;
+int on_corba_exception(const CORBA::Exception& e, const char* function, const char* file, int line) noexcept;
+int on_std_exception(const std::exception& e, const char* function, const char* file, int line) noexcept;
 int on_unknown_exception(const char* function, const char* file, int line) noexcept;
 }  // namespace detail
 
@@ -174,16 +172,16 @@ int guarded(const char* function, const char* file, int line, Body&& body) noexc
 // The status a ServiceException maps to: the errorCode of its
 // DiskServiceExceptionDetails, -1 without them, and -1 for a code of 0 (a
 // failure must never read as success).
-int service_exception_status(const Framework::ServiceException& e, const char* function,
-                             const char* file, int line) noexcept;
+int service_exception_status(const Framework::ServiceException& e, const char* function, const char* file,
+                             int line) noexcept;
 
 }  // namespace ovralib
 
 // ---- library-private functions ----
 
 // The no-op default logger.
-extern "C" void ovralibp_noop_logger(int level, const char* message, const char* localized,
-                                     const char* function, const char* file, int line);
+extern "C" void ovralibp_noop_logger(int level, const char* message, const char* localized, const char* function,
+                                     const char* file, int line);
 // Saves `locale` (NULL: the process's current one); answers the name saved
 // before. The names are kept as copies.
 const char* ovralibp_logger_locale(const char* locale);

@@ -52,9 +52,7 @@ extern "C" ovralib_logger_t ovralib_set_logger(ovralib_logger_t logger, const ch
     return previous;
 }
 
-extern "C" ovralib_logger_t ovralib_get_logger(void) {
-    return g_logger;
-}
+extern "C" ovralib_logger_t ovralib_get_logger(void) { return g_logger; }
 
 // A read leaves the saved name in place, so the locale a caller installed
 // stays in force for every later translation.
@@ -66,13 +64,10 @@ extern "C" const char* ovralib_get_logger_locale(void) {
 // ---- narrowing function ----
 
 extern "C" void* ovralibp_default_narrow(void* object) {
-    return Talvoren::Ravelstow::DL::DiskService::DiskServiceMgr::_narrow(
-        static_cast<CORBA::Object_ptr>(object));
+    return Talvoren::Ravelstow::DL::DiskService::DiskServiceMgr::_narrow(static_cast<CORBA::Object_ptr>(object));
 }
 
-ovralib_context_fn_t ovralibp_narrow_function() {
-    return g_narrow;
-}
+ovralib_context_fn_t ovralibp_narrow_function() { return g_narrow; }
 
 extern "C" void ovralib_set_OVRA_context(ovralib_context_fn_t narrow) {
     if (narrow)
@@ -83,11 +78,10 @@ extern "C" void ovralib_set_OVRA_context(ovralib_context_fn_t narrow) {
 
 namespace ovralib {
 
-void log(int level, const std::string& msg, const char* localized, const char* function,
-         const char* file, int line) noexcept {
+void log(int level, const std::string& msg, const char* localized, const char* function, const char* file,
+         int line) noexcept {
     try {
-        ovralib_get_logger()(level, msg.c_str(), localized, function ? function : "",
-                             file ? file : "", line);
+        ovralib_get_logger()(level, msg.c_str(), localized, function ? function : "", file ? file : "", line);
     } catch (...) {
         // the host's logger failed; the line is lost, the call goes on
     }

@@ -18,8 +18,7 @@ void add_audit_reason(DiskService::PropertySeq& properties, const char* reason) 
 int Operation::populate_stslist(const ovra_storageserver_t* stservers, int num_stservers,
                                 DiskService::StorageServerSeq_var& servers, int line) const {
     servers = new DiskService::StorageServerSeq;
-    return populated("StorageServerSeq", ovral_populate_stslist(stservers, num_stservers, servers.operator->()),
-                     line);
+    return populated("StorageServerSeq", ovral_populate_stslist(stservers, num_stservers, servers.operator->()), line);
 }
 
 int Operation::populate_stserver(const ovra_storageserver_t* stserver, DiskService::StorageServerSeq_var& servers,

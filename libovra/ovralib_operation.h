@@ -76,9 +76,7 @@ struct ArgCheck {
     bool is_count;  // message "is negative (<n>)" instead of "is NULL"
     int value;
 };
-inline ArgCheck not_null(const void* pointer, const char* name) {
-    return {pointer == nullptr, name, false, 0};
-}
+inline ArgCheck not_null(const void* pointer, const char* name) { return {pointer == nullptr, name, false, 0}; }
 inline ArgCheck not_negative(int count, const char* name) { return {count < 0, name, true, count}; }
 
 // How a list fills the caller's entries.
@@ -173,8 +171,7 @@ public:
 
     // Passes a populate routine's status through, logging a failure.
     int populated(const char* type, int status, int line = __builtin_LINE()) const {
-        if (status != 0)
-            log(LOG_ERROR, Msg() << "Failed to populate " << type << " (error=" << status << ")", line);
+        if (status != 0) log(LOG_ERROR, Msg() << "Failed to populate " << type << " (error=" << status << ")", line);
         return status;
     }
 
@@ -198,8 +195,7 @@ public:
     // The caller's database mode into `converted`.
     int db_mode(int dbmode, CORBA::Long& converted, int line = __builtin_LINE()) const {
         int status = ovralibp_db_mode(dbmode, &converted);
-        if (status != 0)
-            log(LOG_ERROR, Msg() << "Failed to convert DbMode (error=" << status << ")", line);
+        if (status != 0) log(LOG_ERROR, Msg() << "Failed to convert DbMode (error=" << status << ")", line);
         return status;
     }
 
@@ -210,8 +206,7 @@ public:
     }
 
     // A nil answer: "<op> returned NULL <Type>" and OVRA_E_NULL_RESULT.
-    int nil_result(const void* result, const char* op, const char* type,
-                   int line = __builtin_LINE()) const {
+    int nil_result(const void* result, const char* op, const char* type, int line = __builtin_LINE()) const {
         if (result) return 0;
         log(LOG_ERROR, Msg() << op << " returned NULL " << type, line);
         return OVRA_E_NULL_RESULT;

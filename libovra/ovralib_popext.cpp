@@ -14,16 +14,16 @@
 namespace DS = ::Talvoren::Ravelstow::DL::DiskService;
 namespace OBV_DS = ::OBV_Talvoren::Ravelstow::DL::DiskService;
 using DS::DiskServiceHelper;
-using ovralib::LOG_ERROR;
-using ovralib::LOG_TRACE;
 using ovralib::CallLog;
-using ovralib::LOG_WARNING;
-using ovralib::LogSite;
-using ovralib::Msg;
 using ovralib::copy_into;
 using ovralib::copy_traced;
 using ovralib::decimal;
 using ovralib::field_text;
+using ovralib::LOG_ERROR;
+using ovralib::LOG_TRACE;
+using ovralib::LOG_WARNING;
+using ovralib::LogSite;
+using ovralib::Msg;
 
 namespace {
 
@@ -65,21 +65,18 @@ CORBA::LongLong clamped_difference(CORBA::LongLong a, CORBA::LongLong b, const C
     if (!__builtin_sub_overflow(a, b, &difference)) return difference;
     if (call.listening())
         call.log(LOG_WARNING,
-                     Msg() << what << " out of range (" << a << " - " << b << "), stored as the nearest limit");
+                 Msg() << what << " out of range (" << a << " - " << b << "), stored as the nearest limit");
     return b < 0 ? LLONG_MAX : LLONG_MIN;
 }
 
 // Yes/no texts are judged by their first character.
 int yes_no_code(const char* text, int yes, int no) {
     switch (text[0]) {
-        case 'y':
-        case 'Y':
-            return yes;
-        case 'n':
-        case 'N':
-            return no;
-        default:
-            return 0;
+    case 'y':
+    case 'Y': return yes;
+    case 'n':
+    case 'N': return no;
+    default: return 0;
     }
 }
 
@@ -87,12 +84,9 @@ int yes_no_code(const char* text, int yes, int no) {
 // anything else 3.
 int diskgroup_state(const char* text) {
     switch (DiskServiceHelper::parseIntClamped(text) & 0xF) {
-        case 2:
-            return OVRA_STATE_UP;
-        case 3:
-            return OVRA_STATE_DOWN;
-        default:
-            return OVRA_DISKGROUP_STATE_OTHER;
+    case 2: return OVRA_STATE_UP;
+    case 3: return OVRA_STATE_DOWN;
+    default: return OVRA_DISKGROUP_STATE_OTHER;
     }
 }
 
@@ -263,14 +257,11 @@ constexpr PropertyField<ovra_diskgroupinfo_t> kDiskGroupFields[] = {
     {"OVRA::lowWaterMark",
      [](ovra_diskgroupinfo_t& r, const char* v) { r.low_watermark = DiskServiceHelper::parseIntClamped(v); },
      "diskgroupinfo.low_watermark = ", "", false},
-    {"OVRA::master",
-     [](ovra_diskgroupinfo_t& r, const char* v) { copy_into(r.diskgroup.master_server, v); },
+    {"OVRA::master", [](ovra_diskgroupinfo_t& r, const char* v) { copy_into(r.diskgroup.master_server, v); },
      "diskgroup.master_server = ", "", true},
-    {"OVRA::mediaServer",
-     [](ovra_diskgroupinfo_t& r, const char* v) { copy_into(r.diskgroup.access_media_server, v); },
+    {"OVRA::mediaServer", [](ovra_diskgroupinfo_t& r, const char* v) { copy_into(r.diskgroup.access_media_server, v); },
      "diskgroup.access_media_server = ", "", false},
-    {"OVRA::servertype",
-     [](ovra_diskgroupinfo_t& r, const char* v) { copy_into(r.diskgroup.server_type, v); },
+    {"OVRA::servertype", [](ovra_diskgroupinfo_t& r, const char* v) { copy_into(r.diskgroup.server_type, v); },
      "diskgroup.server_type = ", "", true},
     {"OVRA::state", [](ovra_diskgroupinfo_t& r, const char* v) { r.rvu_state = diskgroup_state(v); },
      "diskgroupinfo.rvu_state = conv_fn(", ")", false},
@@ -307,14 +298,10 @@ constexpr PropertyField<ovra_diskvolumeinfo_t> kDiskVolumeFields[] = {
      [](ovra_diskvolumeinfo_t& r, const char* v) { r.max_write_mounts = DiskServiceHelper::parseIntClamped(v); },
      "diskvolumeinfo.max_write_mounts = ", "", false},
     {"OVRA::potentialFreeSpace",
-     [](ovra_diskvolumeinfo_t& r, const char* v) {
-         r.potential_free_space = DiskServiceHelper::parseLongLong(v);
-     },
+     [](ovra_diskvolumeinfo_t& r, const char* v) { r.potential_free_space = DiskServiceHelper::parseLongLong(v); },
      "diskvolumeinfo.potential_free_space = ", "", false},
     {"OVRA::preCommittedSpace",
-     [](ovra_diskvolumeinfo_t& r, const char* v) {
-         r.precommitted_space = DiskServiceHelper::parseLongLong(v);
-     },
+     [](ovra_diskvolumeinfo_t& r, const char* v) { r.precommitted_space = DiskServiceHelper::parseLongLong(v); },
      "diskvolumeinfo.precommitted_space = ", "", false},
     {"OVRA::state", [](ovra_diskvolumeinfo_t& r, const char* v) { r.rvu_state = diskvolume_state(v); },
      "diskvolumeinfo.rvu_state = conv_fn(", ")", false},
@@ -394,82 +381,91 @@ void copy_held_volume_settings(const DS::DiskVolumeInfo& held, DS::PropertySeq& 
 
 int ovral_populate_diskgroup(const ovra_diskgroup_t* diskgroup, DS::DiskGroup* value) {
     static constexpr LogSite kSite("ovral_populate_diskgroup", kUnit);
-    return framed(kSite, [&]() -> int {
-        const CallLog call(kSite);
-        if (!diskgroup) return refuse_null_argument(call, "diskgroup");
-        if (!value) return refuse_null_argument(call, "DiskGroup");
-        const std::string name = field_text(diskgroup->name);
-        value->name(name.c_str());
-        if (call.listening()) call.log(LOG_TRACE, Msg() << "diskgroup.name = " << name);
-        value->objId(field_text(diskgroup->id).c_str());
-        value->type(0);
-        value->size(0);
+    return framed(
+        kSite,
+        [&]() -> int {
+            const CallLog call(kSite);
+            if (!diskgroup) return refuse_null_argument(call, "diskgroup");
+            if (!value) return refuse_null_argument(call, "DiskGroup");
+            const std::string name = field_text(diskgroup->name);
+            value->name(name.c_str());
+            if (call.listening()) call.log(LOG_TRACE, Msg() << "diskgroup.name = " << name);
+            value->objId(field_text(diskgroup->id).c_str());
+            value->type(0);
+            value->size(0);
 
-        const std::string master = field_text(diskgroup->master_server);
-        const std::string server_type = field_text(diskgroup->server_type);
-        const std::string media_server = field_text(diskgroup->access_media_server);
-        DS::PropertySeq& properties = value->properties();
-        properties.length(2);
-        properties[0] = DS::makeProperty("OVRA::master", master.c_str());
-        if (call.listening()) call.log(LOG_TRACE, Msg() << "diskgroup.master_server = " << master);
-        properties[1] = DS::makeProperty("OVRA::servertype", server_type.c_str());
-        if (call.listening()) call.log(LOG_TRACE, Msg() << "diskgroup.server_type = " << server_type);
-        if (call.listening()) call.log(LOG_TRACE, Msg() << "diskgroup.access_media_server = " << media_server);
-        if (!media_server.empty()) {
-            properties.length(3);
-            properties[2] = DS::makeProperty("OVRA::mediaServer", media_server.c_str());
-        }
-        return 0;
-    }, __LINE__);
+            const std::string master = field_text(diskgroup->master_server);
+            const std::string server_type = field_text(diskgroup->server_type);
+            const std::string media_server = field_text(diskgroup->access_media_server);
+            DS::PropertySeq& properties = value->properties();
+            properties.length(2);
+            properties[0] = DS::makeProperty("OVRA::master", master.c_str());
+            if (call.listening()) call.log(LOG_TRACE, Msg() << "diskgroup.master_server = " << master);
+            properties[1] = DS::makeProperty("OVRA::servertype", server_type.c_str());
+            if (call.listening()) call.log(LOG_TRACE, Msg() << "diskgroup.server_type = " << server_type);
+            if (call.listening()) call.log(LOG_TRACE, Msg() << "diskgroup.access_media_server = " << media_server);
+            if (!media_server.empty()) {
+                properties.length(3);
+                properties[2] = DS::makeProperty("OVRA::mediaServer", media_server.c_str());
+            }
+            return 0;
+        },
+        __LINE__);
 }
 
 int ovral_extract_diskgroup(const DS::DiskGroup* value, ovra_diskgroupinfo_t* diskgroupinfo) {
     static constexpr LogSite kSite("ovral_extract_diskgroup", kUnit);
-    return framed(kSite, [&]() -> int {
-        const CallLog call(kSite);
-        if (!diskgroupinfo) return refuse_null_argument(call, "diskgroupinfo");
-        if (!value) return report_nil_value(call, "DiskGroup");
-        copy_traced(diskgroupinfo->diskgroup.name, value->name(), call, "diskgroup.name = ");
-        copy_traced(diskgroupinfo->diskgroup.id, value->objId(), call, "diskgroup.id = ");
-        diskgroupinfo->type = value->type();
-        store_traced(diskgroupinfo->total_capacity, value->size(), call, "diskgroupinfo.total_capacity = ");
-        extract_properties(value->properties(), kDiskGroupTable, true, *diskgroupinfo, call, "diskgroup");
-        return 0;
-    }, __LINE__);
+    return framed(
+        kSite,
+        [&]() -> int {
+            const CallLog call(kSite);
+            if (!diskgroupinfo) return refuse_null_argument(call, "diskgroupinfo");
+            if (!value) return report_nil_value(call, "DiskGroup");
+            copy_traced(diskgroupinfo->diskgroup.name, value->name(), call, "diskgroup.name = ");
+            copy_traced(diskgroupinfo->diskgroup.id, value->objId(), call, "diskgroup.id = ");
+            diskgroupinfo->type = value->type();
+            store_traced(diskgroupinfo->total_capacity, value->size(), call, "diskgroupinfo.total_capacity = ");
+            extract_properties(value->properties(), kDiskGroupTable, true, *diskgroupinfo, call, "diskgroup");
+            return 0;
+        },
+        __LINE__);
 }
 
 int ovral_extract_diskgroupinfo(const DS::DiskGroupInfo* value, ovra_diskgroupinfo_t* diskgroupinfo) {
     static constexpr LogSite kSite("ovral_extract_diskgroupinfo", kUnit);
-    return framed(kSite, [&]() -> int {
-        const CallLog call(kSite);
-        if (!diskgroupinfo) return refuse_null_argument(call, "diskgroupinfo");
-        if (!value) return report_nil_value(call, "DiskGroupInfo");
-        ovra_diskgroup_t& key = diskgroupinfo->diskgroup;
-        const DS::DiskGroup* group = value->group();
-        if (!key.name[0]) copy_traced(key.name, value->name(), call, "diskgroup.name = ");
-        if (!key.id[0]) copy_traced(key.id, value->id(), call, "diskgroup.id = ");
-        // a null master or type leaves the field without a trace
-        if (!key.master_server[0] && value->master_server())
-            copy_traced(key.master_server, value->master_server(), call, "diskgroup.master_server = ");
-        if (!key.server_type[0] && value->servertype())
-            copy_traced(key.server_type, value->servertype(), call, "diskgroup.server_type = ");
-        if (group) diskgroupinfo->type = group->type();
-        store_traced(diskgroupinfo->total_capacity, value->capacity(), call, "diskgroupinfo.total_capacity = ");
-        store_traced(diskgroupinfo->used_space, value->used(), call, "diskgroupinfo.used_space = ");
-        if (group)
-            extract_properties(group->properties(), kDiskGroupTable, false, *diskgroupinfo, call,
-                               "diskgroupinfo.diskgroup");
-        store_traced(diskgroupinfo->num_diskvolumes, count_of(value->volumes().length()), call,
-                     "diskgroupinfo.num_diskvolumes = ");
-        store_traced(diskgroupinfo->num_disks, count_of(value->disks().length()), call,
-                     "diskgroupinfo.num_disks = ");
-        store_traced(diskgroupinfo->num_stservers, count_of(value->hosts().length()), call,
-                     "diskgroupinfo.num_stservers = ");
-        // Without its group the record lacks type, state and the other
-        // properties: the caller hears of it.
-        if (!group) return report_nil_value(call, "DiskGroupInfo.group");
-        return 0;
-    }, __LINE__);
+    return framed(
+        kSite,
+        [&]() -> int {
+            const CallLog call(kSite);
+            if (!diskgroupinfo) return refuse_null_argument(call, "diskgroupinfo");
+            if (!value) return report_nil_value(call, "DiskGroupInfo");
+            ovra_diskgroup_t& key = diskgroupinfo->diskgroup;
+            const DS::DiskGroup* group = value->group();
+            if (!key.name[0]) copy_traced(key.name, value->name(), call, "diskgroup.name = ");
+            if (!key.id[0]) copy_traced(key.id, value->id(), call, "diskgroup.id = ");
+            // a null master or type leaves the field without a trace
+            if (!key.master_server[0] && value->master_server())
+                copy_traced(key.master_server, value->master_server(), call, "diskgroup.master_server = ");
+            if (!key.server_type[0] && value->servertype())
+                copy_traced(key.server_type, value->servertype(), call, "diskgroup.server_type = ");
+            if (group) diskgroupinfo->type = group->type();
+            store_traced(diskgroupinfo->total_capacity, value->capacity(), call, "diskgroupinfo.total_capacity = ");
+            store_traced(diskgroupinfo->used_space, value->used(), call, "diskgroupinfo.used_space = ");
+            if (group)
+                extract_properties(group->properties(), kDiskGroupTable, false, *diskgroupinfo, call,
+                                   "diskgroupinfo.diskgroup");
+            store_traced(diskgroupinfo->num_diskvolumes, count_of(value->volumes().length()), call,
+                         "diskgroupinfo.num_diskvolumes = ");
+            store_traced(diskgroupinfo->num_disks, count_of(value->disks().length()), call,
+                         "diskgroupinfo.num_disks = ");
+            store_traced(diskgroupinfo->num_stservers, count_of(value->hosts().length()), call,
+                         "diskgroupinfo.num_stservers = ");
+            // Without its group the record lacks type, state and the other
+            // properties: the caller hears of it.
+            if (!group) return report_nil_value(call, "DiskGroupInfo.group");
+            return 0;
+        },
+        __LINE__);
 }
 
 // ---------------------------------------------------------------------------
@@ -477,99 +473,110 @@ int ovral_extract_diskgroupinfo(const DS::DiskGroupInfo* value, ovra_diskgroupin
 
 int ovral_extract_diskvolume(const DS::DiskVolume* value, ovra_diskvolumeinfo_t* diskvolumeinfo) {
     static constexpr LogSite kSite("ovral_extract_diskvolume", kUnit);
-    return framed(kSite, [&]() -> int {
-        const CallLog call(kSite);
-        if (!diskvolumeinfo) return refuse_null_argument(call, "diskvolumeinfo");
-        if (!value) return report_nil_value(call, "DiskVolume");
-        copy_traced(diskvolumeinfo->diskvolume.name, value->name(), call, "diskvolume.name = ");
-        copy_traced(diskvolumeinfo->diskvolume.id, value->objId(), call, "diskvolume.id = ");
-        store_traced(diskvolumeinfo->total_capacity, value->size(), call, "diskvolumeinfo.total_capacity = ");
-        extract_properties(value->properties(), kDiskVolumeTable, true, *diskvolumeinfo, call, "diskvolume");
-        return 0;
-    }, __LINE__);
+    return framed(
+        kSite,
+        [&]() -> int {
+            const CallLog call(kSite);
+            if (!diskvolumeinfo) return refuse_null_argument(call, "diskvolumeinfo");
+            if (!value) return report_nil_value(call, "DiskVolume");
+            copy_traced(diskvolumeinfo->diskvolume.name, value->name(), call, "diskvolume.name = ");
+            copy_traced(diskvolumeinfo->diskvolume.id, value->objId(), call, "diskvolume.id = ");
+            store_traced(diskvolumeinfo->total_capacity, value->size(), call, "diskvolumeinfo.total_capacity = ");
+            extract_properties(value->properties(), kDiskVolumeTable, true, *diskvolumeinfo, call, "diskvolume");
+            return 0;
+        },
+        __LINE__);
 }
 
 int ovral_extract_diskvolumeinfo(const DS::DiskVolumeInfo* value, ovra_diskvolumeinfo_t* diskvolumeinfo) {
     static constexpr LogSite kSite("ovral_extract_diskvolumeinfo", kUnit);
-    return framed(kSite, [&]() -> int {
-        const CallLog call(kSite);
-        if (!diskvolumeinfo) return refuse_null_argument(call, "diskvolumeinfo");
-        if (!value) return report_nil_value(call, "DiskVolumeInfo");
-        ovra_diskvolume_t& key = diskvolumeinfo->diskvolume;
-        const DS::DiskVolume* volume = value->volume();
-        if (!key.name[0]) copy_traced(key.name, value->name(), call, "diskvolume.name = ");
-        if (!key.id[0] && volume) copy_traced(key.id, volume->objId(), call, "diskvolume.id = ");
-        store_traced(diskvolumeinfo->total_capacity, value->capacity(), call,
-                     "diskvolumeinfo.total_capacity = ");
-        store_traced(diskvolumeinfo->free_space,
-                     clamped_difference(value->capacity(), value->used(), call, "diskvolumeinfo.free_space"), call,
-                     "diskvolumeinfo.free_space = ");
-        if (!volume) return report_nil_value(call, "DiskVolumeInfo.volume");
-        extract_properties(volume->properties(), kDiskVolumeTable, false, *diskvolumeinfo, call, "diskvolume");
-        return 0;
-    }, __LINE__);
+    return framed(
+        kSite,
+        [&]() -> int {
+            const CallLog call(kSite);
+            if (!diskvolumeinfo) return refuse_null_argument(call, "diskvolumeinfo");
+            if (!value) return report_nil_value(call, "DiskVolumeInfo");
+            ovra_diskvolume_t& key = diskvolumeinfo->diskvolume;
+            const DS::DiskVolume* volume = value->volume();
+            if (!key.name[0]) copy_traced(key.name, value->name(), call, "diskvolume.name = ");
+            if (!key.id[0] && volume) copy_traced(key.id, volume->objId(), call, "diskvolume.id = ");
+            store_traced(diskvolumeinfo->total_capacity, value->capacity(), call, "diskvolumeinfo.total_capacity = ");
+            store_traced(diskvolumeinfo->free_space,
+                         clamped_difference(value->capacity(), value->used(), call, "diskvolumeinfo.free_space"), call,
+                         "diskvolumeinfo.free_space = ");
+            if (!volume) return report_nil_value(call, "DiskVolumeInfo.volume");
+            extract_properties(volume->properties(), kDiskVolumeTable, false, *diskvolumeinfo, call, "diskvolume");
+            return 0;
+        },
+        __LINE__);
 }
 
 int ovral_populate_diskvolume(const ovra_diskvolume_t* diskvolume, DS::DiskVolume* value) {
     static constexpr LogSite kSite("ovral_populate_diskvolume", kUnit);
-    return framed(kSite, [&]() -> int {
-        const CallLog call(kSite);
-        if (!diskvolume) return refuse_null_argument(call, "diskvolume");
-        if (!value) return refuse_null_argument(call, "DiskVolume");
-        const std::string name = field_text(diskvolume->name);
-        value->name(name.c_str());
-        if (call.listening()) call.log(LOG_TRACE, Msg() << "diskvolume.name = " << name);
-        value->objId(field_text(diskvolume->id).c_str());
-        value->type(0);
-        value->size(0);
-        value->properties().length(0);
-        return 0;
-    }, __LINE__);
+    return framed(
+        kSite,
+        [&]() -> int {
+            const CallLog call(kSite);
+            if (!diskvolume) return refuse_null_argument(call, "diskvolume");
+            if (!value) return refuse_null_argument(call, "DiskVolume");
+            const std::string name = field_text(diskvolume->name);
+            value->name(name.c_str());
+            if (call.listening()) call.log(LOG_TRACE, Msg() << "diskvolume.name = " << name);
+            value->objId(field_text(diskvolume->id).c_str());
+            value->type(0);
+            value->size(0);
+            value->properties().length(0);
+            return 0;
+        },
+        __LINE__);
 }
 
 int ovral_populate_diskvolumeinfo(const ovra_diskvolumeinfo_t* diskvolumeinfo, DS::DiskVolumeInfo* value) {
     static constexpr LogSite kSite("ovral_populate_diskvolumeinfo", kUnit);
-    return framed(kSite, [&]() -> int {
-        const CallLog call(kSite);
-        if (!diskvolumeinfo) return refuse_null_argument(call, "diskvolumeinfo");
-        if (!value) return refuse_null_argument(call, "DiskVolumeInfo");
-        DS::DiskVolume_var volume = DS::makeDiskVolume("");
-        ovral_populate_diskvolume(&diskvolumeinfo->diskvolume, volume.in());
-        value->volume(volume.in());  // the info takes its own reference
+    return framed(
+        kSite,
+        [&]() -> int {
+            const CallLog call(kSite);
+            if (!diskvolumeinfo) return refuse_null_argument(call, "diskvolumeinfo");
+            if (!value) return refuse_null_argument(call, "DiskVolumeInfo");
+            DS::DiskVolume_var volume = DS::makeDiskVolume("");
+            ovral_populate_diskvolume(&diskvolumeinfo->diskvolume, volume.in());
+            value->volume(volume.in());  // the info takes its own reference
 
-        const std::string name = field_text(diskvolumeinfo->diskvolume.name);
-        value->name(name.c_str());
-        if (call.listening()) call.log(LOG_TRACE, Msg() << "diskvolumeinfo.name = " << name);
-        value->capacity(diskvolumeinfo->total_capacity);
-        value->used(clamped_difference(diskvolumeinfo->total_capacity, diskvolumeinfo->free_space, call,
-                                       "DiskVolumeInfo.used"));
+            const std::string name = field_text(diskvolumeinfo->diskvolume.name);
+            value->name(name.c_str());
+            if (call.listening()) call.log(LOG_TRACE, Msg() << "diskvolumeinfo.name = " << name);
+            value->capacity(diskvolumeinfo->total_capacity);
+            value->used(clamped_difference(diskvolumeinfo->total_capacity, diskvolumeinfo->free_space, call,
+                                           "DiskVolumeInfo.used"));
 
-        DS::PropertySeq& properties = volume->properties();
-        const auto add = [&](const char* name, const std::string& text) {
-            DiskServiceHelper::addProperty(properties, name, text.c_str());
-        };
-        add("OVRA::potentialFreeSpace", decimal(diskvolumeinfo->potential_free_space));
-        add("OVRA::committedSpace", decimal(diskvolumeinfo->committed_space));
-        add("OVRA::preCommittedSpace", decimal(diskvolumeinfo->precommitted_space));
-        const std::string media_id = field_text(diskvolumeinfo->disk_media_id);
-        if (!media_id.empty()) add("OVRA::diskMediaId", media_id);
-        const std::string system_tag = field_text(diskvolumeinfo->system_tag);
-        if (!system_tag.empty()) {
-            add("OVRA::systemTag", system_tag);
-            add("Volume Layout String", system_tag);
-        }
-        const int state = diskvolumeinfo->rvu_state;
-        add("OVRA::state", decimal(state == OVRA_STATE_UP || state == OVRA_STATE_DOWN ? state : 0));
-        add("OVRA::maxReaders", decimal(diskvolumeinfo->max_read_mounts));
-        add("OVRA::currentReaders", decimal(diskvolumeinfo->num_read_mounts));
-        add("OVRA::maxWriters", decimal(diskvolumeinfo->max_write_mounts));
-        add("OVRA::currentWriters", decimal(diskvolumeinfo->num_write_mounts));
+            DS::PropertySeq& properties = volume->properties();
+            const auto add = [&](const char* name, const std::string& text) {
+                DiskServiceHelper::addProperty(properties, name, text.c_str());
+            };
+            add("OVRA::potentialFreeSpace", decimal(diskvolumeinfo->potential_free_space));
+            add("OVRA::committedSpace", decimal(diskvolumeinfo->committed_space));
+            add("OVRA::preCommittedSpace", decimal(diskvolumeinfo->precommitted_space));
+            const std::string media_id = field_text(diskvolumeinfo->disk_media_id);
+            if (!media_id.empty()) add("OVRA::diskMediaId", media_id);
+            const std::string system_tag = field_text(diskvolumeinfo->system_tag);
+            if (!system_tag.empty()) {
+                add("OVRA::systemTag", system_tag);
+                add("Volume Layout String", system_tag);
+            }
+            const int state = diskvolumeinfo->rvu_state;
+            add("OVRA::state", decimal(state == OVRA_STATE_UP || state == OVRA_STATE_DOWN ? state : 0));
+            add("OVRA::maxReaders", decimal(diskvolumeinfo->max_read_mounts));
+            add("OVRA::currentReaders", decimal(diskvolumeinfo->num_read_mounts));
+            add("OVRA::maxWriters", decimal(diskvolumeinfo->max_write_mounts));
+            add("OVRA::currentWriters", decimal(diskvolumeinfo->num_write_mounts));
 
-        if (diskvolumeinfo->object_ref)
-            copy_held_volume_settings(*static_cast<const DS::DiskVolumeInfo*>(diskvolumeinfo->object_ref),
-                                      properties, call);
-        return 0;
-    }, __LINE__);
+            if (diskvolumeinfo->object_ref)
+                copy_held_volume_settings(*static_cast<const DS::DiskVolumeInfo*>(diskvolumeinfo->object_ref),
+                                          properties, call);
+            return 0;
+        },
+        __LINE__);
 }
 
 // ---------------------------------------------------------------------------
@@ -577,72 +584,83 @@ int ovral_populate_diskvolumeinfo(const ovra_diskvolumeinfo_t* diskvolumeinfo, D
 
 int ovral_extract_storageserver(const DS::StorageServer* value, ovra_storageserver_t* stserver) {
     static constexpr LogSite kSite("ovral_extract_storageserver", kUnit);
-    return framed(kSite, [&]() -> int {
-        const CallLog call(kSite);
-        if (!stserver) return refuse_null_argument(call, "stserver");
-        if (!value) return report_nil_value(call, "StorageServer");
-        copy_traced(stserver->name, value->name(), call, "stserver.name = ");
-        copy_traced(stserver->id, value->objId(), call, "stserver.id = ");
-        copy_traced(stserver->server_type, value->servertype(), call, "stserver.server_type = ");
-        store_traced(stserver->storage_type, value->type(), call, "stserver.storage_type = ");
-        extract_properties(value->properties(), kStorageServerTable, true, *stserver, call, "storageserver");
-        return 0;
-    }, __LINE__);
+    return framed(
+        kSite,
+        [&]() -> int {
+            const CallLog call(kSite);
+            if (!stserver) return refuse_null_argument(call, "stserver");
+            if (!value) return report_nil_value(call, "StorageServer");
+            copy_traced(stserver->name, value->name(), call, "stserver.name = ");
+            copy_traced(stserver->id, value->objId(), call, "stserver.id = ");
+            copy_traced(stserver->server_type, value->servertype(), call, "stserver.server_type = ");
+            store_traced(stserver->storage_type, value->type(), call, "stserver.storage_type = ");
+            extract_properties(value->properties(), kStorageServerTable, true, *stserver, call, "storageserver");
+            return 0;
+        },
+        __LINE__);
 }
 
 int ovral_extract_storageserverinfo(const DS::StorageServerInfo* value, ovra_storageserverinfo_t* stserverinfo) {
     static constexpr LogSite kSite("ovral_extract_storageserverinfo", kUnit);
-    return framed(kSite, [&]() -> int {
-        const CallLog call(kSite);
-        if (!stserverinfo) return refuse_null_argument(call, "stserverinfo");
-        if (!value) return report_nil_value(call, "StorageServerInfo");
-        const DS::StorageServer* host = value->host();
-        if (!host) return report_nil_value(call, "StorageServerInfo.host");
-        // A host that fails to convert is the caller's to know; the flags are
-        // still read.
-        const int status = ovral_extract_storageserver(host, &stserverinfo->stserver);
-        walk_properties(host->properties(), call, "storageserver", true, [&](const char* name, const char* text) {
-            if (std::strcmp(name, kFlagsProperty) != 0) return;
-            stserverinfo->property_flags = DiskServiceHelper::parseIntClamped(text);
-            if (call.listening()) call.log(LOG_TRACE, Msg() << "stserverinfo.property_flags = " << text);
-        });
-        return status;
-    }, __LINE__);
+    return framed(
+        kSite,
+        [&]() -> int {
+            const CallLog call(kSite);
+            if (!stserverinfo) return refuse_null_argument(call, "stserverinfo");
+            if (!value) return report_nil_value(call, "StorageServerInfo");
+            const DS::StorageServer* host = value->host();
+            if (!host) return report_nil_value(call, "StorageServerInfo.host");
+            // A host that fails to convert is the caller's to know; the flags are
+            // still read.
+            const int status = ovral_extract_storageserver(host, &stserverinfo->stserver);
+            walk_properties(host->properties(), call, "storageserver", true, [&](const char* name, const char* text) {
+                if (std::strcmp(name, kFlagsProperty) != 0) return;
+                stserverinfo->property_flags = DiskServiceHelper::parseIntClamped(text);
+                if (call.listening()) call.log(LOG_TRACE, Msg() << "stserverinfo.property_flags = " << text);
+            });
+            return status;
+        },
+        __LINE__);
 }
 
 int ovral_populate_stslist(const ovra_storageserver_t* stservers, int num_stservers, DS::StorageServerSeq& seq) {
     static constexpr LogSite kSite("ovral_populate_stslist", kUnit);
-    return framed(kSite, [&]() -> int {
-        const CallLog call(kSite);
-        if (!stservers) return refuse_null_argument(call, "stservers");
-        if (num_stservers < 0) {
-            if (call.listening())
-                call.log(LOG_ERROR, Msg() << "Input argument 'num_stservers' is negative (" << num_stservers << ")");
-            return OVRA_E_INVALID_ARGUMENT;
-        }
-        seq.length(static_cast<CORBA::ULong>(num_stservers));
-        if (call.listening()) call.log(LOG_TRACE, Msg() << "num_stservers = " << num_stservers);
-        for (int i = 0; i < num_stservers; ++i) {
-            const ovra_storageserver_t& record = stservers[i];
-            DS::StorageServer_var server = new OBV_DS::StorageServer;
-            const std::string name = field_text(record.name);
-            server->name(name.c_str());
-            if (call.listening()) call.log(LOG_TRACE, Msg() << "stservers[" << i << "].name = " << name);
-            server->objId(field_text(record.id).c_str());
-            server->type(record.storage_type);
-            const std::string server_type = field_text(record.server_type);
-            server->servertype(server_type.c_str());
-            if (call.listening()) call.log(LOG_TRACE, Msg() << "stservers[" << i << "].server_type = " << server_type);
-            const std::string media_server = field_text(record.access_media_server);
-            if (call.listening())
-                call.log(LOG_TRACE, Msg() << "stservers[" << i << "].access_media_server = " << media_server);
-            server->properties().length(0);
-            if (!media_server.empty())
-                DiskServiceHelper::addProperty(server->properties(), "OVRA::mediaServer", media_server.c_str());
-            seq[static_cast<CORBA::ULong>(i)] = server._retn();
-        }
-        return 0;
-    }, __LINE__);
+    return framed(
+        kSite,
+        [&]() -> int {
+            const CallLog call(kSite);
+            if (!stservers) return refuse_null_argument(call, "stservers");
+            if (num_stservers < 0) {
+                if (call.listening())
+                    call.log(LOG_ERROR, Msg()
+                                            << "Input argument 'num_stservers' is negative (" << num_stservers << ")");
+                return OVRA_E_INVALID_ARGUMENT;
+            }
+            seq.length(static_cast<CORBA::ULong>(num_stservers));
+            if (call.listening()) call.log(LOG_TRACE, Msg() << "num_stservers = " << num_stservers);
+            for (int i = 0; i < num_stservers; ++i) {
+                const ovra_storageserver_t& record = stservers[i];
+                DS::StorageServer_var server = new OBV_DS::StorageServer;
+                const std::string name = field_text(record.name);
+                server->name(name.c_str());
+                if (call.listening()) call.log(LOG_TRACE, Msg() << "stservers[" << i << "].name = " << name);
+                server->objId(field_text(record.id).c_str());
+                server->type(record.storage_type);
+                const std::string server_type = field_text(record.server_type);
+                server->servertype(server_type.c_str());
+                if (call.listening())
+                    call.log(LOG_TRACE, Msg() << "stservers[" << i << "].server_type = " << server_type);
+                const std::string media_server = field_text(record.access_media_server);
+                if (call.listening())
+                    call.log(LOG_TRACE, Msg() << "stservers[" << i << "].access_media_server = " << media_server);
+                server->properties().length(0);
+                if (!media_server.empty())
+                    DiskServiceHelper::addProperty(server->properties(), "OVRA::mediaServer", media_server.c_str());
+                seq[static_cast<CORBA::ULong>(i)] = server._retn();
+            }
+            return 0;
+        },
+        __LINE__);
 }
 
 int ovral_populate_stslist(const ovra_storageserver_t* stservers, int num_stservers, DS::StorageServerSeq* seq) {
@@ -656,49 +674,56 @@ int ovral_populate_stslist(const ovra_storageserver_t* stservers, int num_stserv
 
 int ovral_extract_storageserverconfig(const DS::StorageServerConfigItem* value, ovra_configitem_t* configitem) {
     static constexpr LogSite kSite("ovral_extract_storageserverconfig", kUnit);
-    return framed(kSite, [&]() -> int {
-        const CallLog call(kSite);
-        if (!configitem) return refuse_null_argument(call, "configitem");
-        if (!value) return report_nil_value(call, "StorageServerConfigItem");
-        constexpr int kIncompleteItem = 5;
-        if (!value->name()) return kIncompleteItem;
-        copy_into(configitem->name, value->name());
-        if (!value->value()) return kIncompleteItem;
-        copy_into(configitem->value, value->value());
-        configitem->data_type = data_type_of(value->cdtype());
-        walk_properties(value->properties(), call, "configitem", false, [&](const char* name, const char* text) {
-            if (std::strcmp(name, "OVRA::ConfigDescription") == 0)
-                copy_into(configitem->description, text);
-            else if (std::strcmp(name, "OVRA::ConfigFixed") == 0)
-                configitem->fixed = std::strcmp(text, "y") == 0 ? 1 : 0;
-        });
-        return 0;
-    }, __LINE__);
+    return framed(
+        kSite,
+        [&]() -> int {
+            const CallLog call(kSite);
+            if (!configitem) return refuse_null_argument(call, "configitem");
+            if (!value) return report_nil_value(call, "StorageServerConfigItem");
+            constexpr int kIncompleteItem = 5;
+            if (!value->name()) return kIncompleteItem;
+            copy_into(configitem->name, value->name());
+            if (!value->value()) return kIncompleteItem;
+            copy_into(configitem->value, value->value());
+            configitem->data_type = data_type_of(value->cdtype());
+            walk_properties(value->properties(), call, "configitem", false, [&](const char* name, const char* text) {
+                if (std::strcmp(name, "OVRA::ConfigDescription") == 0)
+                    copy_into(configitem->description, text);
+                else if (std::strcmp(name, "OVRA::ConfigFixed") == 0)
+                    configitem->fixed = std::strcmp(text, "y") == 0 ? 1 : 0;
+            });
+            return 0;
+        },
+        __LINE__);
 }
 
 int ovral_populate_storageserverconfig(const ovra_configitem_t* configitem, DS::StorageServerConfigItem* value) {
     static constexpr LogSite kSite("ovral_populate_storageserverconfig", kUnit);
-    return framed(kSite, [&]() -> int {
-        const CallLog call(kSite);
-        if (!configitem) return refuse_null_argument(call, "configitem");
-        if (!value) return refuse_null_argument(call, "StorageServerConfigItem");
-        // Set first so that a refused item, which callers still send, carries
-        // no unset member but its cdtype.
-        value->objId("");
-        value->type(0);
-        value->properties().length(0);
-        value->name(field_text(configitem->name).c_str());
-        value->value(field_text(configitem->value).c_str());
-        const DataTypeCode* code = cdtype_of(configitem->data_type);
-        if (!code) {
-            if (call.listening())
-                call.log(LOG_ERROR, Msg() << "Failed to populate StorageServerConfigItem (error=" << "invalid data type"
-                                          << ")");
-            return OVRA_E_INVALID_ARGUMENT;
-        }
-        value->cdtype(code->cdtype);
-        return 0;
-    }, __LINE__);
+    return framed(
+        kSite,
+        [&]() -> int {
+            const CallLog call(kSite);
+            if (!configitem) return refuse_null_argument(call, "configitem");
+            if (!value) return refuse_null_argument(call, "StorageServerConfigItem");
+            // Set first so that a refused item, which callers still send, carries
+            // no unset member but its cdtype.
+            value->objId("");
+            value->type(0);
+            value->properties().length(0);
+            value->name(field_text(configitem->name).c_str());
+            value->value(field_text(configitem->value).c_str());
+            const DataTypeCode* code = cdtype_of(configitem->data_type);
+            if (!code) {
+                if (call.listening())
+                    call.log(LOG_ERROR, Msg() << "Failed to populate StorageServerConfigItem (error="
+                                              << "invalid data type"
+                                              << ")");
+                return OVRA_E_INVALID_ARGUMENT;
+            }
+            value->cdtype(code->cdtype);
+            return 0;
+        },
+        __LINE__);
 }
 
 // ---------------------------------------------------------------------------
@@ -706,51 +731,59 @@ int ovral_populate_storageserverconfig(const ovra_configitem_t* configitem, DS::
 
 int ovral_extract_enclosure(const DS::Enclosure* value, ovra_enclosure_t* enclosure) {
     static constexpr LogSite kSite("ovral_extract_enclosure", kUnit);
-    return framed(kSite, [&]() -> int {
-        const CallLog call(kSite);
-        if (!enclosure) return refuse_null_argument(call, "enclosure");
-        if (!value) return report_nil_value(call, "Enclosure");
-        copy_traced(enclosure->name, value->name(), call, "enclosure.name = ");
-        copy_traced(enclosure->id, value->objId(), call, "enclosure.id = ");
-        extract_properties(value->properties(), kEnclosureTable, true, *enclosure, call, "enclosure");
-        return 0;
-    }, __LINE__);
+    return framed(
+        kSite,
+        [&]() -> int {
+            const CallLog call(kSite);
+            if (!enclosure) return refuse_null_argument(call, "enclosure");
+            if (!value) return report_nil_value(call, "Enclosure");
+            copy_traced(enclosure->name, value->name(), call, "enclosure.name = ");
+            copy_traced(enclosure->id, value->objId(), call, "enclosure.id = ");
+            extract_properties(value->properties(), kEnclosureTable, true, *enclosure, call, "enclosure");
+            return 0;
+        },
+        __LINE__);
 }
 
 int ovral_extract_enclosureinfo(const DS::EnclosureInfo* value, ovra_enclosureinfo_t* enclosureinfo) {
     static constexpr LogSite kSite("ovral_extract_enclosureinfo", kUnit);
-    return framed(kSite, [&]() -> int {
-        const CallLog call(kSite);
-        if (!enclosureinfo) return refuse_null_argument(call, "enclosureinfo");
-        if (!value) return report_nil_value(call, "EnclosureInfo");
-        ovra_enclosure_t& enclosure = enclosureinfo->enclosure;
-        copy_traced(enclosure.name, value->name(), call, "enclosure.name = ");
-        copy_traced(enclosure.id, value->id(), call, "enclosure.id = ");
-        copy_traced(enclosure.server_type, value->servertype(), call, "enclosure.server_type = ");
-        store_traced(enclosureinfo->storage_capacity, value->capacity(), call,
-                     "enclosureinfo.storage_capacity = ");
-        extract_properties(value->properties(), kEnclosureInfoTable, true, *enclosureinfo, call, "enclosureinfo");
-        store_traced(enclosureinfo->num_disks, count_of(value->disks().length()), call,
-                     "enclosureinfo.num_disks = ");
-        store_traced(enclosureinfo->num_stservers, count_of(value->hosts().length()), call,
-                     "enclosureinfo.num_stservers = ");
-        return 0;
-    }, __LINE__);
+    return framed(
+        kSite,
+        [&]() -> int {
+            const CallLog call(kSite);
+            if (!enclosureinfo) return refuse_null_argument(call, "enclosureinfo");
+            if (!value) return report_nil_value(call, "EnclosureInfo");
+            ovra_enclosure_t& enclosure = enclosureinfo->enclosure;
+            copy_traced(enclosure.name, value->name(), call, "enclosure.name = ");
+            copy_traced(enclosure.id, value->id(), call, "enclosure.id = ");
+            copy_traced(enclosure.server_type, value->servertype(), call, "enclosure.server_type = ");
+            store_traced(enclosureinfo->storage_capacity, value->capacity(), call, "enclosureinfo.storage_capacity = ");
+            extract_properties(value->properties(), kEnclosureInfoTable, true, *enclosureinfo, call, "enclosureinfo");
+            store_traced(enclosureinfo->num_disks, count_of(value->disks().length()), call,
+                         "enclosureinfo.num_disks = ");
+            store_traced(enclosureinfo->num_stservers, count_of(value->hosts().length()), call,
+                         "enclosureinfo.num_stservers = ");
+            return 0;
+        },
+        __LINE__);
 }
 
 int ovral_extract_disk(const DS::Disk* value, ovra_disk_t* disk) {
     static constexpr LogSite kSite("ovral_extract_disk", kUnit);
-    return framed(kSite, [&]() -> int {
-        const CallLog call(kSite);
-        if (!disk) return refuse_null_argument(call, "disk");
-        if (!value) return report_nil_value(call, "Disk");
-        copy_traced(disk->name, value->name(), call, "disk.name = ");
-        copy_traced(disk->id, value->objId(), call, "disk.id = ");
-        const bool used = value->used();
-        disk->availability = used ? OVRA_NOT_AVAILABLE : OVRA_AVAILABLE;
-        if (call.listening()) call.log(LOG_TRACE, Msg() << "diskinfo.availability = !" << (used ? 1 : 0));
-        walk_properties(value->properties(), call, "disk", true,
-                        [&](const char* name, const char* text) { trace_unrecognised(call, name, text); });
-        return 0;
-    }, __LINE__);
+    return framed(
+        kSite,
+        [&]() -> int {
+            const CallLog call(kSite);
+            if (!disk) return refuse_null_argument(call, "disk");
+            if (!value) return report_nil_value(call, "Disk");
+            copy_traced(disk->name, value->name(), call, "disk.name = ");
+            copy_traced(disk->id, value->objId(), call, "disk.id = ");
+            const bool used = value->used();
+            disk->availability = used ? OVRA_NOT_AVAILABLE : OVRA_AVAILABLE;
+            if (call.listening()) call.log(LOG_TRACE, Msg() << "diskinfo.availability = !" << (used ? 1 : 0));
+            walk_properties(value->properties(), call, "disk", true,
+                            [&](const char* name, const char* text) { trace_unrecognised(call, name, text); });
+            return 0;
+        },
+        __LINE__);
 }

@@ -7,9 +7,9 @@ namespace DS = ::Talvoren::Ravelstow::DL::DiskService;
 
 namespace {
 
-using ovralib::Operation;
 using ovralib::not_negative;
 using ovralib::not_null;
+using ovralib::Operation;
 
 // The file name the logger receives for this unit.
 constexpr char kUnit[] = "ovralib_removeref";
@@ -23,10 +23,9 @@ int release_record(Record* record, const char* function, const char* record_name
 }
 
 template <class Held, class Record>
-int release_records(Record* records, int count, const char* function, const char* array_name,
-                    const char* count_name) {
-    if (int rc = Operation(function, kUnit).check_args({not_null(records, array_name),
-                                                        not_negative(count, count_name)}))
+int release_records(Record* records, int count, const char* function, const char* array_name, const char* count_name) {
+    if (int rc =
+            Operation(function, kUnit).check_args({not_null(records, array_name), not_negative(count, count_name)}))
         return rc;
     for (int i = 0; i < count; ++i) release_record<Held>(&records[i], function, array_name);
     return 0;
@@ -44,14 +43,12 @@ int ovra_removeref_diskgroupinfo_list(ovra_diskgroupinfo_t* diskgroups, int num_
 }
 
 int ovra_removeref_diskvolumeinfo(ovra_diskvolumeinfo_t* diskvolumeinfo) {
-    return release_record<DS::DiskVolumeInfo>(diskvolumeinfo, "ovra_removeref_diskvolumeinfo",
-                                              "diskvolumeinfo");
+    return release_record<DS::DiskVolumeInfo>(diskvolumeinfo, "ovra_removeref_diskvolumeinfo", "diskvolumeinfo");
 }
 
 int ovra_removeref_diskvolumeinfo_list(ovra_diskvolumeinfo_t* diskvolumes, int num_diskvolumes) {
-    return release_records<DS::DiskVolumeInfo>(diskvolumes, num_diskvolumes,
-                                               "ovra_removeref_diskvolumeinfo_list", "diskvolumes",
-                                               "num_diskvolumes");
+    return release_records<DS::DiskVolumeInfo>(diskvolumes, num_diskvolumes, "ovra_removeref_diskvolumeinfo_list",
+                                               "diskvolumes", "num_diskvolumes");
 }
 
 int ovra_removeref_storageserver(ovra_storageserverinfo_t* stserverinfo) {
@@ -59,9 +56,8 @@ int ovra_removeref_storageserver(ovra_storageserverinfo_t* stserverinfo) {
 }
 
 int ovra_removeref_storageserver_list(ovra_storageserverinfo_t* stserverinfo, int num_stservers) {
-    return release_records<DS::StorageServerInfo>(stserverinfo, num_stservers,
-                                                  "ovra_removeref_storageserver_list", "stserverinfo",
-                                                  "num_stservers");
+    return release_records<DS::StorageServerInfo>(stserverinfo, num_stservers, "ovra_removeref_storageserver_list",
+                                                  "stserverinfo", "num_stservers");
 }
 
 int ovra_removeref_enclosureinfo(ovra_enclosureinfo_t* enclosureinfo) {

@@ -36,11 +36,11 @@ struct LogmsgSite {
 static_assert(kQueryText <= kCheckText, "FB_LOG's buffer holds the longest text");
 
 // The one way a line reaches logmsg: FB_LOG(kLog, kError, "format", ...).
-#define FB_LOG(site, level, ...)                                 \
-    do {                                                         \
-        char fb_text_[kCheckText];                               \
-        L_snprintf(fb_text_, (site).text_size, __VA_ARGS__);     \
-        logmsg(level, fb_text_, (site).function);                \
+#define FB_LOG(site, level, ...)                             \
+    do {                                                     \
+        char fb_text_[kCheckText];                           \
+        L_snprintf(fb_text_, (site).text_size, __VA_ARGS__); \
+        logmsg(level, fb_text_, (site).function);            \
     } while (0)
 
 const char* nz(const char* s) { return s ? s : "(null)"; }
@@ -63,8 +63,7 @@ int mappings_support_fast_backup(const char* server_type, const LogmsgSite& kLog
     L_strlncpy(query.server_type, server_type, sizeof query.server_type - 1);
     L_strlncpy(query.third_key, "", sizeof query.third_key - 1);
     query.selector = MAPPINGS_SELECT_FEATURES;
-    if (!GetExtendedAttributes_C_(&query, &handle))
-        return 0;
+    if (!GetExtendedAttributes_C_(&query, &handle)) return 0;
     FB_LOG(kLog, kTrace, "MAPPINGS LOADED FOR %s", query.server_type);
     if (query.veloximator) {
         FB_LOG(kLog, kTrace, "MAPPINGS FEATURE VELOXIMATOR ENABLED");
@@ -84,28 +83,21 @@ static_assert(sizeof(RecordsHeader) == 16, "records must stay aligned behind the
 
 const size_t kRecord = sizeof(ovra_storageserverinfo_t);
 
-RecordsHeader* header_of(ovra_storageserverinfo_t* records) {
-    return reinterpret_cast<RecordsHeader*>(records) - 1;
-}
+RecordsHeader* header_of(ovra_storageserverinfo_t* records) { return reinterpret_cast<RecordsHeader*>(records) - 1; }
 
-ovra_storageserverinfo_t* records_of(RecordsHeader* h) {
-    return reinterpret_cast<ovra_storageserverinfo_t*>(h + 1);
-}
+ovra_storageserverinfo_t* records_of(RecordsHeader* h) { return reinterpret_cast<ovra_storageserverinfo_t*>(h + 1); }
 
 bool records_fit(size_t n) { return n <= (SIZE_MAX - sizeof(RecordsHeader)) / kRecord; }
 
 // Grows or shrinks; new records are zeroed. NULL on failure, the old array untouched.
 ovra_storageserverinfo_t* records_resize(ovra_storageserverinfo_t* records, size_t n) {
-    if (!records_fit(n))
-        return nullptr;
+    if (!records_fit(n)) return nullptr;
     RecordsHeader* old = header_of(records);
     size_t had = old->capacity;
     auto* h = static_cast<RecordsHeader*>(realloc(old, sizeof(RecordsHeader) + n * kRecord));
-    if (!h)
-        return nullptr;
+    if (!h) return nullptr;
     h->capacity = n;
-    if (n > had)
-        memset(records_of(h) + had, 0, (n - had) * kRecord);
+    if (n > had) memset(records_of(h) + had, 0, (n - had) * kRecord);
     return records_of(h);
 }
 
@@ -113,13 +105,11 @@ ovra_storageserverinfo_t* records_resize(ovra_storageserverinfo_t* records, size
 void records_release(ovra_storageserverinfo_t* records) {
     size_t n = header_of(records)->capacity;
     for (size_t i = 0; i < n; ++i)
-        if (records[i].object_ref)
-            ovra_removeref_storageserver(&records[i]);
+        if (records[i].object_ref) ovra_removeref_storageserver(&records[i]);
 }
 
 void records_free(ovra_storageserverinfo_t* records) {
-    if (!records)
-        return;
+    if (!records) return;
     records_release(records);
     free(header_of(records));
 }
@@ -128,11 +118,9 @@ void records_free(ovra_storageserverinfo_t* records) {
 // with the flag 0 when it can be written.  True when they were handled.
 bool null_arguments(const LogmsgSite& kLog, const char* name, const char* name_arg, int* flag, const char* flag_arg,
                     int* answer) {
-    if (name && flag)
-        return false;
+    if (name && flag) return false;
     FB_LOG(kLog, kError, "%s is NULL", name ? flag_arg : name_arg);
-    if (flag)
-        *flag = 0;
+    if (flag) *flag = 0;
     *answer = 1;
     return true;
 }
@@ -170,11 +158,9 @@ int with_record(const LogmsgSite& kLog, const Lookup<Rec>& lookup, const char* n
 extern "C" {
 
 ovra_storageserverinfo_t* fb_records_alloc(int n) {
-    if (n < 0 || !records_fit(static_cast<size_t>(n)))
-        return nullptr;
+    if (n < 0 || !records_fit(static_cast<size_t>(n))) return nullptr;
     auto* h = static_cast<RecordsHeader*>(calloc(1, sizeof(RecordsHeader) + n * kRecord));
-    if (!h)
-        return nullptr;
+    if (!h) return nullptr;
     h->capacity = static_cast<size_t>(n);
     return records_of(h);
 }
@@ -224,16 +210,14 @@ int diskpool_support_fast_backup(const char* master_server, const char* disk_gro
 int storage_unit_support_fast_backup(const char* stu_name, int* is_stu) {
     static const LogmsgSite kLog = {"storage_unit_support_fast_backup", kCheckText};
     int answer = 0;
-    if (null_arguments(kLog, stu_name, "stu_name", is_stu, "is_stu", &answer))
-        return answer;
+    if (null_arguments(kLog, stu_name, "stu_name", is_stu, "is_stu", &answer)) return answer;
     char master[257];
     memset(master, 0, sizeof master);
     if (db_getservernameEx(master, sizeof master) != 0) {
         FB_LOG(kLog, kError, "get master server name failed");
         return 0;
     }
-    static const Lookup<STUNIT_REC> kStorageUnit = {db_initSTUNIT_REC, 1, db_getSTUNIT, db_STUNITfree,
-                                                    "storage unit"};
+    static const Lookup<STUNIT_REC> kStorageUnit = {db_initSTUNIT_REC, 1, db_getSTUNIT, db_STUNITfree, "storage unit"};
     return with_record(kLog, kStorageUnit, stu_name, is_stu, [&](const STUNIT_REC& rec) {
         bool disk = rec.media_type == XDB_MEDIA_DISK || rec.media_type == XDB_MEDIA_DISK_ALT;
         if (!disk || rec.sub_media_type != XDB_SUBMEDIA_STSDYNAMIC) {
@@ -251,8 +235,7 @@ int storage_unit_support_fast_backup(const char* stu_name, int* is_stu) {
 int storage_group_support_fast_backup(const char* group_name, int* is_group) {
     static const LogmsgSite kLog = {"storage_group_support_fast_backup", kCheckText};
     int answer = 0;
-    if (null_arguments(kLog, group_name, "group_name", is_group, "is_group", &answer))
-        return answer;
+    if (null_arguments(kLog, group_name, "group_name", is_group, "is_group", &answer)) return answer;
     static const Lookup<STGROUP_REC> kStorageGroup = {db_initSTGROUP, 1, db_getSTGROUP, db_STGROUPfree,
                                                       "storage group"};
     return with_record(kLog, kStorageGroup, group_name, is_group, [&](const STGROUP_REC& rec) {
@@ -267,7 +250,7 @@ int storage_group_support_fast_backup(const char* group_name, int* is_group) {
             int member_is_stu = 0;
             if (!storage_unit_support_fast_backup(m->stu_name, &member_is_stu)) {
                 FB_LOG(kLog, kError, "the STU %s in the group %s does not support veloximator", nz(m->stu_name),
-                          group_name);
+                       group_name);
                 return 0;
             }
             if (!member_is_stu) {
@@ -282,41 +265,36 @@ int storage_group_support_fast_backup(const char* group_name, int* is_group) {
 int slp_support_fast_backup(const char* slp_name, int* is_slp) {
     static const LogmsgSite kLog = {"slp_support_fast_backup", kCheckText};
     int answer = 0;
-    if (null_arguments(kLog, slp_name, "slp_name", is_slp, "is_slp", &answer))
-        return answer;
-    static const Lookup<SS_REC> kLifecyclePolicy = {db_initSS_REC, 0, db_getStorageService, db_freeSS_REC,
-                                                    "SLP"};
+    if (null_arguments(kLog, slp_name, "slp_name", is_slp, "is_slp", &answer)) return answer;
+    static const Lookup<SS_REC> kLifecyclePolicy = {db_initSS_REC, 0, db_getStorageService, db_freeSS_REC, "SLP"};
     return with_record(kLog, kLifecyclePolicy, slp_name, is_slp, [&](const SS_REC& rec) {
         int last = 1;
         for (const SS_OPERATION* op = rec.operations; op; op = op->next) {
-            if (op->kind != XDB_SLP_OP_BACKUP)
-                continue;
+            if (op->kind != XDB_SLP_OP_BACKUP) continue;
             if (!op->storage) {
                 FB_LOG(kLog, kError, "a backup storage in SLP %s must be specified", slp_name);
                 return 0;
             }
             int is_group = 0;
             if (!storage_group_support_fast_backup(op->storage, &is_group)) {
-                FB_LOG(kLog, kError, "the storage group %s in the SLP %s does not support veloximator",
-                          op->storage, slp_name);
+                FB_LOG(kLog, kError, "the storage group %s in the SLP %s does not support veloximator", op->storage,
+                       slp_name);
                 return 0;
             }
             if (is_group) {
                 // The first backup storage that is a supporting group decides.
-                FB_LOG(kLog, kTrace, "the storage group %s in the SLP %s supports veloximator", op->storage,
-                          slp_name);
+                FB_LOG(kLog, kTrace, "the storage group %s in the SLP %s supports veloximator", op->storage, slp_name);
                 return 1;
             }
             int is_stu = 0;
             last = storage_unit_support_fast_backup(op->storage, &is_stu);
             if (!last) {
-                FB_LOG(kLog, kError, "the STU %s in the SLP %s does not support veloximator", op->storage,
-                          slp_name);
+                FB_LOG(kLog, kError, "the STU %s in the SLP %s does not support veloximator", op->storage, slp_name);
                 return 0;
             }
             if (!is_stu) {
-                FB_LOG(kLog, kError, "the STU %s in the SLP %s is neither storage unit nor storage group",
-                          op->storage, slp_name);
+                FB_LOG(kLog, kError, "the STU %s in the SLP %s is neither storage unit nor storage group", op->storage,
+                       slp_name);
                 return 0;
             }
         }
@@ -360,8 +338,7 @@ int validate_fast_backup_residence(const CLASS_REC* policy, const CLASS_ATTR* at
         FB_LOG(kLog, kError, "%s is NULL", policy ? "policy attributes" : "policy");
         return OVRA_FB_E_NULL_ARGUMENT;
     }
-    if (attributes->veloximator == 0)
-        return OVRA_FB_OK;
+    if (attributes->veloximator == 0) return OVRA_FB_OK;
 
     bool any_schedule = false;
     bool every_schedule_selects = true;
@@ -371,21 +348,18 @@ int validate_fast_backup_residence(const CLASS_REC* policy, const CLASS_ATTR* at
         if (copies > XDB_MAX_SCHED_COPIES) {
             // The record has no room for more; the count itself is damaged.
             FB_LOG(kLog, kError, "schedule %s has %d copies, checking the first %d", nz(s->name), copies,
-                      XDB_MAX_SCHED_COPIES);
+                   XDB_MAX_SCHED_COPIES);
             copies = XDB_MAX_SCHED_COPIES;
         }
         bool selects = false;
         for (int i = 0; i < copies; ++i) {
             const char* r = s->residences[i];
-            if (empty_selection(r))
-                continue;
+            if (empty_selection(r)) continue;
             selects = true;
             FB_LOG(kLog, kTrace, "validating %s in schedule", r);
-            if (!residence_support_fast_backup(r))
-                return OVRA_FB_E_SCHEDULE_STORAGE;
+            if (!residence_support_fast_backup(r)) return OVRA_FB_E_SCHEDULE_STORAGE;
         }
-        if (!selects)
-            every_schedule_selects = false;
+        if (!selects) every_schedule_selects = false;
     }
     if (any_schedule && every_schedule_selects) {
         FB_LOG(kLog, kTrace, "all schedules overwrite the policy storage selections");
@@ -393,11 +367,10 @@ int validate_fast_backup_residence(const CLASS_REC* policy, const CLASS_ATTR* at
     }
 
     int count = attributes->residence_count;
-    if (count <= 0)
-        return OVRA_FB_OK;
+    if (count <= 0) return OVRA_FB_OK;
     if (count > XDB_MAX_POLICY_RESIDENCES) {
         FB_LOG(kLog, kError, "the policy has %d storage selections, checking the first %d", count,
-                  XDB_MAX_POLICY_RESIDENCES);
+               XDB_MAX_POLICY_RESIDENCES);
         count = XDB_MAX_POLICY_RESIDENCES;
     }
     for (int i = 0; i < count; ++i) {
@@ -407,8 +380,7 @@ int validate_fast_backup_residence(const CLASS_REC* policy, const CLASS_ATTR* at
             return OVRA_FB_E_NO_STORAGE;
         }
         FB_LOG(kLog, kTrace, "validating %s", r);
-        if (!residence_support_fast_backup(r))
-            return OVRA_FB_E_POLICY_STORAGE;
+        if (!residence_support_fast_backup(r)) return OVRA_FB_E_POLICY_STORAGE;
     }
     return OVRA_FB_OK;
 }
@@ -419,8 +391,7 @@ int validate_fast_backup_enabled(const CLASS_REC* policy, const CLASS_ATTR* attr
         FB_LOG(kLog, kError, "%s is NULL", policy ? "policy attributes" : "policy");
         return OVRA_FB_E_NULL_ARGUMENT;
     }
-    if (attributes->veloximator != 1)
-        return OVRA_FB_OK;
+    if (attributes->veloximator != 1) return OVRA_FB_OK;
     int bits = grey_boxes(attributes->policy_type, kGreyBoxMask, 0);
     if ((bits & kFastBackupBits) != kFastBackupBits) {
         FB_LOG(kLog, kError, "veloximator is not supported for policy type");
@@ -459,14 +430,12 @@ int validate_fast_backup_by_classname(const char* policy_name, const CLASS_ATTR*
 
 int storage_server_support_fast_backup(ovra_storageserverinfo_t* record) {
     static const LogmsgSite kLog = {"storage_server_support_fast_backup", kQueryText};
-    if (!record)
-        return 0;
+    if (!record) return 0;
     return mappings_support_fast_backup(record->stserver.server_type, kLog);
 }
 
 int storage_server_filter(ovra_storageserverinfo_t* record) {
-    if (!record)
-        return 0;
+    if (!record) return 0;
     int state = 0;
     ovra_storageserver_state(record, &state);
     return state != 0 && storage_server_support_fast_backup(record) == 1;
@@ -493,10 +462,8 @@ int get_all_storage_servers(ovra_storageserverinfo_t** records, int* capacity) {
             *records = nullptr;
             return status;
         }
-        if (avail < 0)
-            avail = 0;
-        if (avail <= *capacity)
-            break;
+        if (avail < 0) avail = 0;
+        if (avail <= *capacity) break;
         if (call == FB_MAX_LIST_CALLS) {
             // The list grew on every call; an answer from any one of them would be incomplete.
             FB_LOG(kLog, kError, "storage server list still growing after %d calls, giving up", call);
@@ -508,8 +475,7 @@ int get_all_storage_servers(ovra_storageserverinfo_t** records, int* capacity) {
         FB_LOG(kLog, kTrace, "needs to make another call with %d storage servers", *capacity);
         ovra_storageserverinfo_t* grown = records_resize(*records, static_cast<size_t>(*capacity));
         if (!grown) {
-            FB_LOG(kLog, kError, "ovra_get_storageserverinfo_list call failed, jx_status = %d",
-                      OVRA_FB_E_NO_MEMORY);
+            FB_LOG(kLog, kError, "ovra_get_storageserverinfo_list call failed, jx_status = %d", OVRA_FB_E_NO_MEMORY);
             records_free(*records);
             *records = nullptr;
             return OVRA_FB_E_NO_MEMORY;
@@ -529,8 +495,7 @@ int select_storage_servers(ovra_storageserverinfo_t** records, int* count, stora
     }
     // The fetch checks the array and the count itself.
     int status = get_all_storage_servers(records, count);
-    if (status != 0)
-        return status;
+    if (status != 0) return status;
 
     ovra_storageserverinfo_t* a = *records;
     int kept = 0;

@@ -32,15 +32,13 @@ void trace(const char* function, int line) {
     Tracer tracer(DiskServiceHelper::traceLogger(), nullptr, function, kFile, line);
 }
 
-bool same(const char* a, const char* b) {
-    return a && b && std::strcmp(a, b) == 0;
-}
+bool same(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
 
 // The one decimal reading behind every number parser: blanks as the classic
 // locale knows them, an optional sign, then the digits; what follows is
 // ignored.
 struct Decimal {
-    bool digits = false;    // at least one digit was read
+    bool digits = false;  // at least one digit was read
     bool negative = false;
     bool overflow = false;  // the magnitude does not fit 64 bits
     unsigned long long magnitude = 0;
@@ -130,9 +128,8 @@ void DiskServiceHelper::addProperty(PropertySeq& properties, const char* name, c
     // Build before growing: a failure must not leave a nil element to be sent.
     Property_var property = g_propertyMaker(name, value);
     if (!property.in()) {
-        throwSvcException(ERROR_DOMAIN_OVRA, OVRA_E_OBJECT_NOT_CREATED, "Property", kClass,
-                          "buildProperty", 1255, mapError2Message(ERROR_DOMAIN_OVRA, OVRA_E_OBJECT_NOT_CREATED),
-                          "Property");
+        throwSvcException(ERROR_DOMAIN_OVRA, OVRA_E_OBJECT_NOT_CREATED, "Property", kClass, "buildProperty", 1255,
+                          mapError2Message(ERROR_DOMAIN_OVRA, OVRA_E_OBJECT_NOT_CREATED), "Property");
     }
     CORBA::ULong n = properties.length();
     properties.length(n + 1);
@@ -157,18 +154,10 @@ void DiskServiceHelper::updateProperty(PropertySeq& properties, const char* name
 
 // ---- numbers ----
 
-CORBA::ULongLong DiskServiceHelper::parseULongLong(const char* text) {
-    return parseNumber<unsigned long long>(text);
-}
-CORBA::LongLong DiskServiceHelper::parseLongLong(const char* text) {
-    return parseNumber<long long>(text);
-}
-CORBA::Long DiskServiceHelper::parseLong(const char* text) {
-    return parseNumber<CORBA::Long>(text);
-}
-int DiskServiceHelper::parseInt(const char* text) {
-    return parseNumber<int>(text);
-}
+CORBA::ULongLong DiskServiceHelper::parseULongLong(const char* text) { return parseNumber<unsigned long long>(text); }
+CORBA::LongLong DiskServiceHelper::parseLongLong(const char* text) { return parseNumber<long long>(text); }
+CORBA::Long DiskServiceHelper::parseLong(const char* text) { return parseNumber<CORBA::Long>(text); }
+int DiskServiceHelper::parseInt(const char* text) { return parseNumber<int>(text); }
 int DiskServiceHelper::parseIntClamped(const char* text) {
     return toNumber<int>(readDecimal(text), OutOfRange::NearestLimit);
 }
@@ -198,9 +187,8 @@ const char* DiskServiceHelper::identifyStuServerType(int subtype) {
 
 bool DiskServiceHelper::isKnownServerType(const char* serverType) {
     trace("DiskServiceHelper::isKnownServerType", 670);
-    return same(serverType, "Pellumont") || same(serverType, "Vestrudane") ||
-           same(serverType, "Strandmere") || same(serverType, "Ostraquin") ||
-           same(serverType, "Fibrola");
+    return same(serverType, "Pellumont") || same(serverType, "Vestrudane") || same(serverType, "Strandmere") ||
+           same(serverType, "Ostraquin") || same(serverType, "Fibrola");
 }
 
 int DiskServiceHelper::mapError2Message(int errorDomain, int errorCode) {
@@ -333,8 +321,8 @@ char* translateMessage(const TL::Framework::Message* message, const char* name, 
         // an argument list that cannot be built reads as untranslatable
     }
     std::ostringstream out = classicStream();
-    out << "Unable to translate localized message:" << " Originator ID = " << message->originatorId()
-        << " Message ID = " << message->textId();
+    out << "Unable to translate localized message:"
+        << " Originator ID = " << message->originatorId() << " Message ID = " << message->textId();
     return CORBA::string_dup(out.str().c_str());
 }
 
@@ -346,8 +334,8 @@ char* DiskServiceHelper::translateServiceExceptionMessage(const TL::Framework::S
     return translateMessage(d ? d->message() : nullptr, e._name(), locale);
 }
 
-char* DiskServiceHelper::translateIllegalArgumentExceptionMessage(
-    const TL::Framework::IllegalArgumentException& e, const char* locale) {
+char* DiskServiceHelper::translateIllegalArgumentExceptionMessage(const TL::Framework::IllegalArgumentException& e,
+                                                                  const char* locale) {
     const TL::Framework::IllegalArgumentExceptionDetails* d = e.details.in();
     return translateMessage(d ? d->message() : nullptr, e._name(), locale);
 }

@@ -38,8 +38,7 @@ public:
     static void addProperty(PropertySeq& properties, const char* name, const char* value);
     // Replaces the value of the first match; appends when none matches and
     // addIfMissing is set.
-    static void updateProperty(PropertySeq& properties, const char* name, const char* value,
-                               bool addIfMissing);
+    static void updateProperty(PropertySeq& properties, const char* name, const char* value, bool addIfMissing);
 
     // Decimal, classic locale, leading blanks skipped, trailing text ignored;
     // NULL, unreadable or out-of-range text gives 0.
@@ -60,26 +59,22 @@ public:
 
     // Throwers: record a trace entry, send the application messages and
     // throw. A textId of -1 attaches no Message.
-    [[noreturn]] static void throwIllArgException(const char* argumentName, const char* className,
-                                                  const char* method, int line, int textId,
-                                                  const char* insert);
-    [[noreturn]] static void throwSvcException(int errorDomain, int errorCode,
-                                               const char* errorText, const char* className,
-                                               const char* method, int line, int textId,
+    [[noreturn]] static void throwIllArgException(const char* argumentName, const char* className, const char* method,
+                                                  int line, int textId, const char* insert);
+    [[noreturn]] static void throwSvcException(int errorDomain, int errorCode, const char* errorText,
+                                               const char* className, const char* method, int line, int textId,
                                                const char* insert);
 
     // One-line descriptions for the log (free with CORBA::string_free).
     static char* describeServiceException(const TL::Framework::ServiceException& e);
     static char* describeIllegalArgumentException(const TL::Framework::IllegalArgumentException& e);
     // Localized texts of the exceptions' Messages (free with CORBA::string_free).
-    static char* translateServiceExceptionMessage(const TL::Framework::ServiceException& e,
-                                                  const char* locale);
-    static char* translateIllegalArgumentExceptionMessage(
-        const TL::Framework::IllegalArgumentException& e, const char* locale);
+    static char* translateServiceExceptionMessage(const TL::Framework::ServiceException& e, const char* locale);
+    static char* translateIllegalArgumentExceptionMessage(const TL::Framework::IllegalArgumentException& e,
+                                                          const char* locale);
 
     // Writes one entry into the in-memory exception ring (NULL texts as "NULL").
-    static void recordExceptionTrace(const char* module, const char* first, const char* second,
-                                     const char* third);
+    static void recordExceptionTrace(const char* module, const char* first, const char* second, const char* third);
 
     // The ring, for inspection: 128 entries of 81 bytes (NULL before the
     // first entry), and the counter of the next entry.

@@ -56,9 +56,8 @@ void sendTextMessage(int textId, const char* insert) {
 
 }  // namespace
 
-void DiskServiceHelper::throwIllArgException(const char* argumentName, const char* className,
-                                             const char* method, int line, int textId,
-                                             const char* insert) {
+void DiskServiceHelper::throwIllArgException(const char* argumentName, const char* className, const char* method,
+                                             int line, int textId, const char* insert) {
     { Tracer tracer(traceLogger(), nullptr, "DiskServiceHelper::throwIllArgException", kFile, 107); }
     recordExceptionTrace("OVRA", "throwIllArgException", method, argumentName);
     std::string where = methodText(method, line);
@@ -79,9 +78,8 @@ void DiskServiceHelper::throwIllArgException(const char* argumentName, const cha
     builder.raise();
 }
 
-void DiskServiceHelper::throwSvcException(int errorDomain, int errorCode, const char* errorText,
-                                          const char* className, const char* method, int line,
-                                          int textId, const char* insert) {
+void DiskServiceHelper::throwSvcException(int errorDomain, int errorCode, const char* errorText, const char* className,
+                                          const char* method, int line, int textId, const char* insert) {
     { Tracer tracer(traceLogger(), nullptr, "DiskServiceHelper::throwSvcException", kFile, 190); }
     recordExceptionTrace("OVRA", "throwSvcException", method, errorText);
     ::ServiceExceptionHelper builder;
@@ -91,7 +89,8 @@ void DiskServiceHelper::throwSvcException(int errorDomain, int errorCode, const 
     std::string where = methodText(method, line);
     d->originatingMethod(where.c_str());
     char host[256] = {0};
-    if (ACE_OS::hostname(host, sizeof host) == 0) d->originatingHost(static_cast<const char*>(host));  // the char* overload would adopt the buffer
+    if (ACE_OS::hostname(host, sizeof host) == 0)
+        d->originatingHost(static_cast<const char*>(host));  // the char* overload would adopt the buffer
     d->timeStamp(static_cast<CORBA::LongLong>(std::time(nullptr)));
     d->errorText(errorText ? errorText : "NULL");
     d->errorDomain(errorDomain);

@@ -12,7 +12,8 @@ namespace DiskService {
 using TL::Framework::makeValueFactory;
 using TL::Framework::registerValueFactories;
 
-#define OVRA_FACTORY_ROW(T) {T::_PD_repoId, &makeValueFactory<T##_init>}
+#define OVRA_FACTORY_ROW(T) \
+    { T::_PD_repoId, &makeValueFactory<T##_init> }
 const ValueFactoryEntry DiskServiceRegistrar::kFactories[] = {
     OVRA_FACTORY_ROW(MountPoint),
     OVRA_FACTORY_ROW(DiskVolume),
@@ -50,5 +51,5 @@ DiskServiceRegistrar::~DiskServiceRegistrar() {}
 
 ACE_FACTORY_NAMESPACE_DEFINE(OVRA, DiskServiceRegistrar, Talvoren::Ravelstow::DL::DiskService::DiskServiceRegistrar)
 ACE_STATIC_SVC_DEFINE(DiskServiceRegistrar, ACE_TEXT("DiskServiceRegistrar"), ACE_SVC_OBJ_T,
-                      &ACE_SVC_NAME(DiskServiceRegistrar),
-                      ACE_Service_Type::DELETE_OBJ | ACE_Service_Type::DELETE_THIS, 0)
+                      &ACE_SVC_NAME(DiskServiceRegistrar), ACE_Service_Type::DELETE_OBJ | ACE_Service_Type::DELETE_THIS,
+                      0)

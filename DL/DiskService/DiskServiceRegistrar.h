@@ -4,8 +4,8 @@
 
 #include <omniORB4/CORBA.h>
 
-#include <ace/Service_Object.h>
 #include <ace/Service_Config.h>
+#include <ace/Service_Object.h>
 
 #include "ValueFactoryRegistration.h"
 

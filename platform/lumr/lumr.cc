@@ -49,7 +49,10 @@ struct lumrLogChannel {
 extern "C" {
 
 int lumrLisAny_int(lumrLisAny_t* cell, int value) {
-    if (!cell) { report("lumrLisAny_int: NULL cell"); return LUMR_E_ARG; }
+    if (!cell) {
+        report("lumrLisAny_int: NULL cell");
+        return LUMR_E_ARG;
+    }
     std::memset(cell, 0, sizeof *cell);
     int r;
     if (takeFailure(&r)) return r;
@@ -59,7 +62,10 @@ int lumrLisAny_int(lumrLisAny_t* cell, int value) {
 }
 
 int lumrLisAny_longlong(lumrLisAny_t* cell, long long value) {
-    if (!cell) { report("lumrLisAny_longlong: NULL cell"); return LUMR_E_ARG; }
+    if (!cell) {
+        report("lumrLisAny_longlong: NULL cell");
+        return LUMR_E_ARG;
+    }
     std::memset(cell, 0, sizeof *cell);
     int r;
     if (takeFailure(&r)) return r;
@@ -69,7 +75,10 @@ int lumrLisAny_longlong(lumrLisAny_t* cell, long long value) {
 }
 
 int lumrLisAny_string(lumrLisAny_t* cell, const char* value) {
-    if (!cell || !value) { report("lumrLisAny_string: NULL cell or string"); return LUMR_E_ARG; }
+    if (!cell || !value) {
+        report("lumrLisAny_string: NULL cell or string");
+        return LUMR_E_ARG;
+    }
     std::memset(cell, 0, sizeof *cell);
     int r;
     if (takeFailure(&r)) return r;
@@ -82,7 +91,10 @@ int lumrLisAny_string(lumrLisAny_t* cell, const char* value) {
 }
 
 int lumrLisAddArg(lumrLis_t* list, lumrLisAny_t* cell) {
-    if (!list || !cell) { report("lumrLisAddArg: NULL list or cell"); return LUMR_E_ARG; }
+    if (!list || !cell) {
+        report("lumrLisAddArg: NULL list or cell");
+        return LUMR_E_ARG;
+    }
     cell->next = nullptr;
     lumrLisAny_t** tail = &list->head;
     while (*tail) tail = &(*tail)->next;
@@ -107,7 +119,10 @@ void lumrLogClose(lumrLogHandle_t handle) { delete handle; }
 int lumrLogOriginator(lumrLogHandle_t handle) { return handle ? handle->originator : -1; }
 
 int lumrLogInitMsg(lumrLogMsg_t* msg, lumrLogHandle_t handle, int severity, int options) {
-    if (!msg) { report("lumrLogInitMsg: NULL message"); return LUMR_E_ARG; }
+    if (!msg) {
+        report("lumrLogInitMsg: NULL message");
+        return LUMR_E_ARG;
+    }
     std::memset(msg, 0, sizeof *msg);
     msg->magic = kMsgMagic;
     msg->handle = handle;
@@ -117,20 +132,32 @@ int lumrLogInitMsg(lumrLogMsg_t* msg, lumrLogHandle_t handle, int severity, int 
 }
 
 int lumrLogSetAppAttr(lumrLogMsg_t* msg, int appAttr) {
-    if (!msg || msg->magic != kMsgMagic) { report("lumrLogSetAppAttr: message not initialised"); return LUMR_E_STATE; }
+    if (!msg || msg->magic != kMsgMagic) {
+        report("lumrLogSetAppAttr: message not initialised");
+        return LUMR_E_STATE;
+    }
     msg->appAttr = appAttr;
     return LUMR_OK;
 }
 
 int lumrLogSetArgs(lumrLogMsg_t* msg, lumrLis_t* args) {
-    if (!msg || msg->magic != kMsgMagic) { report("lumrLogSetArgs: message not initialised"); return LUMR_E_STATE; }
+    if (!msg || msg->magic != kMsgMagic) {
+        report("lumrLogSetArgs: message not initialised");
+        return LUMR_E_STATE;
+    }
     msg->args = args;
     return LUMR_OK;
 }
 
 int lumrLogMsg(lumrLogHandle_t handle, int flags, lumrLogMsg_t* msg) {
-    if (!handle) { report("lumrLogMsg: NULL channel"); return LUMR_E_ARG; }
-    if (!msg || msg->magic != kMsgMagic) { report("lumrLogMsg: message not initialised"); return LUMR_E_STATE; }
+    if (!handle) {
+        report("lumrLogMsg: NULL channel");
+        return LUMR_E_ARG;
+    }
+    if (!msg || msg->magic != kMsgMagic) {
+        report("lumrLogMsg: message not initialised");
+        return LUMR_E_STATE;
+    }
     LumrSentMsg m;
     m.originator = handle->originator;
     m.channel = handle->name;
@@ -141,9 +168,12 @@ int lumrLogMsg(lumrLogHandle_t handle, int flags, lumrLogMsg_t* msg) {
     m.msgno = msg->args ? msg->args->msgno : -1;
     for (lumrLisAny_t* c = msg->args ? msg->args->head : nullptr; c; c = c->next) {
         LumrArg a{c->kind, 0, std::string()};
-        if (c->kind == LUMR_LIS_INT) a.number = c->v.i;
-        else if (c->kind == LUMR_LIS_LONGLONG) a.number = c->v.ll;
-        else if (c->kind == LUMR_LIS_STRING) a.text = c->v.s ? c->v.s : "";
+        if (c->kind == LUMR_LIS_INT)
+            a.number = c->v.i;
+        else if (c->kind == LUMR_LIS_LONGLONG)
+            a.number = c->v.ll;
+        else if (c->kind == LUMR_LIS_STRING)
+            a.text = c->v.s ? c->v.s : "";
         m.args.push_back(a);
     }
     std::lock_guard<std::mutex> g(g_lock);

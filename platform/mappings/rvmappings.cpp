@@ -46,8 +46,7 @@ bool table_of(const MAPPINGS_HANDLE* h, uint32_t* slot) {
     int32_t err = 0;
     memcpy(&err, h, sizeof err);
     memcpy(&v, reinterpret_cast<const char*>(h) + 4, sizeof v);
-    if (err != 0 || v == 0)
-        return false;
+    if (err != 0 || v == 0) return false;
     *slot = v - 1;
     return true;
 }
@@ -66,36 +65,28 @@ bool parse_switch(const std::string& v, bool* on) {
 
 // 0 on success, else an errno value.
 int parse_file(const char* path, std::map<Key, bool>* out) {
-    if (!path || !*path)
-        return ENOENT;
+    if (!path || !*path) return ENOENT;
     errno = 0;
     std::ifstream in(path);
-    if (!in)
-        return errno ? errno : ENOENT;
+    if (!in) return errno ? errno : ENOENT;
     std::string line;
     while (std::getline(in, line)) {
         size_t hash = line.find('#');
-        if (hash != std::string::npos)
-            line.erase(hash);
+        if (hash != std::string::npos) line.erase(hash);
         std::istringstream words(line);
         std::string tech, stype;
-        if (!(words >> tech))
-            continue;  // blank or comment line
-        if (!(words >> stype))
-            return EINVAL;
+        if (!(words >> tech)) continue;  // blank or comment line
+        if (!(words >> stype)) return EINVAL;
         bool on = false;
         std::string attr;
         while (words >> attr) {
             size_t eq = attr.find('=');
-            if (eq == std::string::npos || eq == 0)
-                return EINVAL;
-            if (attr.compare(0, eq, "veloximator") == 0 && !parse_switch(attr.substr(eq + 1), &on))
-                return EINVAL;
+            if (eq == std::string::npos || eq == 0) return EINVAL;
+            if (attr.compare(0, eq, "veloximator") == 0 && !parse_switch(attr.substr(eq + 1), &on)) return EINVAL;
         }
         (*out)[Key(tech, stype, "")] = on;
     }
-    if (in.bad())
-        return EIO;
+    if (in.bad()) return EIO;
     return 0;
 }
 
@@ -107,8 +98,7 @@ std::string field(const char* f, size_t size) { return std::string(f, strnlen(f,
 extern "C" {
 
 const char* getQuendarString(const char* name) {
-    if (!name || strcmp(name, "DEVICE_MAPPINGS_FILE") != 0)
-        return nullptr;
+    if (!name || strcmp(name, "DEVICE_MAPPINGS_FILE") != 0) return nullptr;
     std::lock_guard<std::mutex> lock(g_mutex);
     return g_file_set ? g_file.c_str() : nullptr;
 }
@@ -123,8 +113,7 @@ int mappings_load_count(void) { return g_loads.load(); }
 
 int InitializeMappings_C_(MAPPINGS_HANDLE* handle, const char* path) {
     ++g_loads;
-    if (!handle)
-        return 0;
+    if (!handle) return 0;
     std::map<Key, bool> entries;
     int err = parse_file(path, &entries);
     if (err) {
@@ -133,10 +122,8 @@ int InitializeMappings_C_(MAPPINGS_HANDLE* handle, const char* path) {
     }
     std::lock_guard<std::mutex> lock(g_mutex);
     uint32_t slot = 0;
-    while (slot < g_tables.size() && g_tables[slot].path != path)
-        ++slot;
-    if (slot == g_tables.size())
-        g_tables.push_back(Table{path, {}});
+    while (slot < g_tables.size() && g_tables[slot].path != path) ++slot;
+    if (slot == g_tables.size()) g_tables.push_back(Table{path, {}});
     g_tables[slot].veloximator = std::move(entries);
     set_table(handle, slot);
     return 1;
@@ -144,19 +131,14 @@ int InitializeMappings_C_(MAPPINGS_HANDLE* handle, const char* path) {
 
 int GetExtendedAttributes_C_(MAPPINGS_ATTR_QUERY* query, MAPPINGS_HANDLE* handle) {
     uint32_t slot = 0;
-    if (!query || !handle || !table_of(handle, &slot))
-        return 0;
-    if (query->selector != MAPPINGS_SELECT_FEATURES)
-        return 0;
-    Key key(field(query->technology, sizeof query->technology),
-            field(query->server_type, sizeof query->server_type),
+    if (!query || !handle || !table_of(handle, &slot)) return 0;
+    if (query->selector != MAPPINGS_SELECT_FEATURES) return 0;
+    Key key(field(query->technology, sizeof query->technology), field(query->server_type, sizeof query->server_type),
             field(query->third_key, sizeof query->third_key));
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (slot >= g_tables.size())
-        return 0;
+    if (slot >= g_tables.size()) return 0;
     auto it = g_tables[slot].veloximator.find(key);
-    if (it == g_tables[slot].veloximator.end())
-        return 0;
+    if (it == g_tables[slot].veloximator.end()) return 0;
     query->veloximator = it->second ? 1 : 0;
     return 1;
 }

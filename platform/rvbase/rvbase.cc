@@ -32,8 +32,8 @@ RvJournalEntry entry(const char* kind) {
 void record(RvJournalEntry e) {
     std::lock_guard<std::mutex> g(g_lock);
     if (g_echo) {
-        std::fprintf(g_echo, "[%s] level=%d msgno=%d orig=%d %s: %s\n", e.kind.c_str(), e.level,
-                     e.msgno, e.originator, e.function.c_str(), e.text.c_str());
+        std::fprintf(g_echo, "[%s] level=%d msgno=%d orig=%d %s: %s\n", e.kind.c_str(), e.level, e.msgno, e.originator,
+                     e.function.c_str(), e.text.c_str());
     }
     g_journal.push_back(std::move(e));
 }
@@ -276,8 +276,10 @@ int xlatemsg(lumrLis_t args, int originator, char** text, const char* locale) {
         for (const char* p = tmpl; *p && result == XLATE_OK; ++p) {
             if (p[0] == '%' && p[1] >= '1' && p[1] <= '9') {
                 size_t i = static_cast<size_t>(p[1] - '1');
-                if (i >= values.size()) result = XLATE_E_ARGS;
-                else out += values[i];
+                if (i >= values.size())
+                    result = XLATE_E_ARGS;
+                else
+                    out += values[i];
                 ++p;
             } else {
                 out += *p;

@@ -17,14 +17,11 @@ extern "C" {
 
 int db_getservernameEx(char* buf, int size) {
     ++g_calls;
-    if (!buf || size <= 0)
-        return RVCLIENT_E_ARGUMENT;
+    if (!buf || size <= 0) return RVCLIENT_E_ARGUMENT;
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (!g_master_set)
-        return RVCLIENT_E_NO_MASTER;
+    if (!g_master_set) return RVCLIENT_E_NO_MASTER;
     size_t n = g_master.size();
-    if (n > static_cast<size_t>(size) - 1)
-        n = static_cast<size_t>(size) - 1;
+    if (n > static_cast<size_t>(size) - 1) n = static_cast<size_t>(size) - 1;
     memcpy(buf, g_master.data(), n);
     buf[n] = '\0';
     return 0;

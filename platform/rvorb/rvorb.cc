@@ -10,9 +10,7 @@ namespace {
 
 const char* kFn = "Orb::connectToObject";
 
-void logLine(int level, const std::string& text, const char* function) {
-    logmsg(level, text.c_str(), function);
-}
+void logLine(int level, const std::string& text, const char* function) { logmsg(level, text.c_str(), function); }
 
 CORBA::ULong millis(const ACE_Time_Value& t) {
     if (t <= ACE_Time_Value::zero) return 0;
@@ -88,8 +86,8 @@ int Orb::init(RvTimerQueue* timerQueue) {
     argv.push_back(nullptr);
     int argc = static_cast<int>(args.size());
 
-    CORBA::ORB_var orb = m_orbId.empty() ? CORBA::ORB_init(argc, argv.data())
-                                         : CORBA::ORB_init(argc, argv.data(), m_orbId.c_str());
+    CORBA::ORB_var orb =
+        m_orbId.empty() ? CORBA::ORB_init(argc, argv.data()) : CORBA::ORB_init(argc, argv.data(), m_orbId.c_str());
     CORBA::Object_var poaObj = orb->resolve_initial_references("RootPOA");
     PortableServer::POA_var poa = PortableServer::POA::_narrow(poaObj);
     if (CORBA::is_nil(poa)) throw CORBA::INITIALIZE(0, CORBA::COMPLETED_NO);
@@ -104,9 +102,8 @@ CORBA::Object_ptr Orb::createObjectRef(const std::string& reference) {
     return m_orb->string_to_object(reference.c_str());
 }
 
-CORBA::Object_ptr Orb::connectToObject(const std::string& host, const std::string& service,
-                                       const std::string& object, const ACE_Time_Value& connectTimeout,
-                                       const ACE_Time_Value& callTimeout) {
+CORBA::Object_ptr Orb::connectToObject(const std::string& host, const std::string& service, const std::string& object,
+                                       const ACE_Time_Value& connectTimeout, const ACE_Time_Value& callTimeout) {
     if (CORBA::is_nil(m_orb)) {
         logLine(16, "ORB not initialised", kFn);
         throw CORBA::BAD_INV_ORDER(0, CORBA::COMPLETED_NO);

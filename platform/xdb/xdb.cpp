@@ -45,8 +45,7 @@ public:
     explicit Db(bool writable) {
         bool set = false;
         std::string path = current_path(&set);
-        if (!set)
-            return;
+        if (!set) return;
         int flags = writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
         if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
             sqlite3_close(db_);
@@ -65,8 +64,7 @@ private:
 class Stmt {
 public:
     Stmt(sqlite3* db, const char* sql) {
-        if (db && sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK)
-            st_ = nullptr;
+        if (db && sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK) st_ = nullptr;
     }
     ~Stmt() { sqlite3_finalize(st_); }
     Stmt(const Stmt&) = delete;
@@ -90,18 +88,15 @@ private:
 // Heap copy of a text column; NULL stays NULL. Sets *oom on allocation failure.
 char* column_dup(sqlite3_stmt* st, int col, bool* oom) {
     const unsigned char* t = sqlite3_column_text(st, col);
-    if (!t)
-        return nullptr;
+    if (!t) return nullptr;
     char* s = strdup(reinterpret_cast<const char*>(t));
-    if (!s)
-        *oom = true;
+    if (!s) *oom = true;
     return s;
 }
 
 // Runs a statement that looks one row up by name; answers SQLITE_ROW, SQLITE_DONE or an error.
 int lookup(Stmt& st, const char* name) {
-    if (!st.ok())
-        return SQLITE_ERROR;
+    if (!st.ok()) return SQLITE_ERROR;
     st.bind_text(1, name);
     return st.step();
 }
@@ -109,8 +104,7 @@ int lookup(Stmt& st, const char* name) {
 int run_insert(const char* sql, void (*bind)(Stmt&, const void*), const void* arg) {
     Db db(true);
     Stmt st(db.get(), sql);
-    if (!st.ok())
-        return XDB_E_DATABASE;
+    if (!st.ok()) return XDB_E_DATABASE;
     bind(st, arg);
     return st.step() == SQLITE_DONE ? XDB_OK : XDB_E_DATABASE;
 }
@@ -137,8 +131,7 @@ void free_schedules(SCHED_REC* s) {
     while (s) {
         SCHED_REC* next = s->next;
         free(s->name);
-        for (char* r : s->residences)
-            free(r);
+        for (char* r : s->residences) free(r);
         free(s);
         s = next;
     }
@@ -147,8 +140,7 @@ void free_schedules(SCHED_REC* s) {
 // Looks one row up by name: XDB_OK with the row in st, else the status of the get call.
 int find(Stmt& st, const char* name) {
     int rc = lookup(st, name);
-    if (rc == SQLITE_DONE)
-        return XDB_E_NOT_FOUND;
+    if (rc == SQLITE_DONE) return XDB_E_NOT_FOUND;
     return rc == SQLITE_ROW ? XDB_OK : XDB_E_DATABASE;
 }
 
@@ -157,8 +149,8 @@ int find(Stmt& st, const char* name) {
 // false when a read below it failed.  On failure the nodes and the record's
 // name are freed and *head stays NULL.
 template <class Node, class Fill>
-int read_nodes(const Db& db, const char* sql, const char* owner, char* name, Node** head,
-               void (*free_nodes)(Node*), Fill fill) {
+int read_nodes(const Db& db, const char* sql, const char* owner, char* name, Node** head, void (*free_nodes)(Node*),
+               Fill fill) {
     *head = nullptr;
     Stmt st(db.get(), sql);
     if (!st.ok()) {
@@ -191,8 +183,7 @@ int read_nodes(const Db& db, const char* sql, const char* owner, char* name, Nod
 
 template <class Rec>
 int init_record(Rec* rec, int version) {
-    if (!rec)
-        return XDB_E_ARGUMENT;
+    if (!rec) return XDB_E_ARGUMENT;
     memset(rec, 0, sizeof *rec);
     rec->version = version;
     return XDB_OK;
@@ -201,14 +192,12 @@ int init_record(Rec* rec, int version) {
 // A get call attached something exactly when it set the record's name.
 template <class Rec, class FreeLists>
 void release_record(Rec* rec, char* Rec::*name, FreeLists free_lists) {
-    if (!rec)
-        return;
+    if (!rec) return;
     bool attached = rec->*name != nullptr;
     free(rec->*name);
     free_lists(*rec);
     memset(rec, 0, sizeof *rec);
-    if (attached)
-        --g_attached;
+    if (attached) --g_attached;
 }
 
 }  // namespace
@@ -228,47 +217,44 @@ const char* xdb_get_database(void) {
 }
 
 int xdb_create_database(const char* path) {
-    if (!path)
-        return XDB_E_ARGUMENT;
+    if (!path) return XDB_E_ARGUMENT;
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
     sqlite3_close(db);
     return rc == SQLITE_OK ? XDB_OK : XDB_E_DATABASE;
 }
 
 int xdb_exec(const char* sql) {
-    if (!sql)
-        return XDB_E_ARGUMENT;
+    if (!sql) return XDB_E_ARGUMENT;
     Db db(true);
-    if (!db.get())
-        return XDB_E_DATABASE;
-    return sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr) == SQLITE_OK ? XDB_OK
-                                                                               : XDB_E_DATABASE;
+    if (!db.get()) return XDB_E_DATABASE;
+    return sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr) == SQLITE_OK ? XDB_OK : XDB_E_DATABASE;
 }
 
 int xdb_add_policy(const char* name) {
-    return run_insert("INSERT INTO policy(name) VALUES(?1)",
-                      [](Stmt& st, const void* a) { st.bind_text(1, static_cast<const char*>(a)); },
-                      name);
+    return run_insert(
+        "INSERT INTO policy(name) VALUES(?1)",
+        [](Stmt& st, const void* a) { st.bind_text(1, static_cast<const char*>(a)); }, name);
 }
 
 long long xdb_add_schedule(const char* policy, const char* name, int copies) {
     Db db(true);
     Stmt st(db.get(), "INSERT INTO schedule(policy, name, copies) VALUES(?1, ?2, ?3)");
-    if (!st.ok())
-        return -1;
+    if (!st.ok()) return -1;
     st.bind_text(1, policy);
     st.bind_text(2, name);
     st.bind_int(3, copies);
-    if (st.step() != SQLITE_DONE)
-        return -1;
+    if (st.step() != SQLITE_DONE) return -1;
     return sqlite3_last_insert_rowid(db.get());
 }
 
 int xdb_add_schedule_residence(long long schedule_id, int copy_index, const char* residence) {
-    struct A { long long id; int idx; const char* res; } a{schedule_id, copy_index, residence};
+    struct A {
+        long long id;
+        int idx;
+        const char* res;
+    } a{schedule_id, copy_index, residence};
     return run_insert(
         "INSERT INTO schedule_residence(schedule_id, copy_index, residence) VALUES(?1, ?2, ?3)",
         [](Stmt& st, const void* p) {
@@ -281,7 +267,12 @@ int xdb_add_schedule_residence(long long schedule_id, int copy_index, const char
 }
 
 int xdb_add_stunit(const char* name, int media_type, int sub_media_type, const char* disk_pool) {
-    struct A { const char* n; int m; int s; const char* p; } a{name, media_type, sub_media_type, disk_pool};
+    struct A {
+        const char* n;
+        int m;
+        int s;
+        const char* p;
+    } a{name, media_type, sub_media_type, disk_pool};
     return run_insert(
         "INSERT INTO stunit(name, media_type, sub_media_type, disk_pool) VALUES(?1, ?2, ?3, ?4)",
         [](Stmt& st, const void* p) {
@@ -295,54 +286,71 @@ int xdb_add_stunit(const char* name, int media_type, int sub_media_type, const c
 }
 
 int xdb_add_stgroup(const char* name, int selection_method) {
-    struct A { const char* n; int m; } a{name, selection_method};
-    return run_insert("INSERT INTO stgroup(name, selection_method) VALUES(?1, ?2)",
-                      [](Stmt& st, const void* p) {
-                          const A* a = static_cast<const A*>(p);
-                          st.bind_text(1, a->n);
-                          st.bind_int(2, a->m);
-                      },
-                      &a);
+    struct A {
+        const char* n;
+        int m;
+    } a{name, selection_method};
+    return run_insert(
+        "INSERT INTO stgroup(name, selection_method) VALUES(?1, ?2)",
+        [](Stmt& st, const void* p) {
+            const A* a = static_cast<const A*>(p);
+            st.bind_text(1, a->n);
+            st.bind_int(2, a->m);
+        },
+        &a);
 }
 
 int xdb_add_stgroup_member(const char* group, const char* stu) {
-    struct A { const char* g; const char* s; } a{group, stu};
-    return run_insert("INSERT INTO stgroup_member(grp, stu) VALUES(?1, ?2)",
-                      [](Stmt& st, const void* p) {
-                          const A* a = static_cast<const A*>(p);
-                          st.bind_text(1, a->g);
-                          st.bind_text(2, a->s);
-                      },
-                      &a);
+    struct A {
+        const char* g;
+        const char* s;
+    } a{group, stu};
+    return run_insert(
+        "INSERT INTO stgroup_member(grp, stu) VALUES(?1, ?2)",
+        [](Stmt& st, const void* p) {
+            const A* a = static_cast<const A*>(p);
+            st.bind_text(1, a->g);
+            st.bind_text(2, a->s);
+        },
+        &a);
 }
 
 int xdb_add_slp(const char* name) {
-    return run_insert("INSERT INTO slp(name) VALUES(?1)",
-                      [](Stmt& st, const void* a) { st.bind_text(1, static_cast<const char*>(a)); },
-                      name);
+    return run_insert(
+        "INSERT INTO slp(name) VALUES(?1)",
+        [](Stmt& st, const void* a) { st.bind_text(1, static_cast<const char*>(a)); }, name);
 }
 
 int xdb_add_slp_operation(const char* slp, int kind, const char* storage) {
-    struct A { const char* n; int k; const char* s; } a{slp, kind, storage};
-    return run_insert("INSERT INTO slp_operation(slp, kind, storage) VALUES(?1, ?2, ?3)",
-                      [](Stmt& st, const void* p) {
-                          const A* a = static_cast<const A*>(p);
-                          st.bind_text(1, a->n);
-                          st.bind_int(2, a->k);
-                          st.bind_text(3, a->s);
-                      },
-                      &a);
+    struct A {
+        const char* n;
+        int k;
+        const char* s;
+    } a{slp, kind, storage};
+    return run_insert(
+        "INSERT INTO slp_operation(slp, kind, storage) VALUES(?1, ?2, ?3)",
+        [](Stmt& st, const void* p) {
+            const A* a = static_cast<const A*>(p);
+            st.bind_text(1, a->n);
+            st.bind_int(2, a->k);
+            st.bind_text(3, a->s);
+        },
+        &a);
 }
 
 int xdb_add_policy_type(int type, int feature_bits) {
-    struct A { int t; int b; } a{type, feature_bits};
-    return run_insert("INSERT OR REPLACE INTO policy_type(type, feature_bits) VALUES(?1, ?2)",
-                      [](Stmt& st, const void* p) {
-                          const A* a = static_cast<const A*>(p);
-                          st.bind_int(1, a->t);
-                          st.bind_int(2, a->b);
-                      },
-                      &a);
+    struct A {
+        int t;
+        int b;
+    } a{type, feature_bits};
+    return run_insert(
+        "INSERT OR REPLACE INTO policy_type(type, feature_bits) VALUES(?1, ?2)",
+        [](Stmt& st, const void* p) {
+            const A* a = static_cast<const A*>(p);
+            st.bind_int(1, a->t);
+            st.bind_int(2, a->b);
+        },
+        &a);
 }
 
 int xdb_attached_records(void) { return g_attached.load(); }
@@ -352,12 +360,10 @@ int xdb_attached_records(void) { return g_attached.load(); }
 int db_initSTUNIT_REC(STUNIT_REC* rec, int version) { return init_record(rec, version); }
 
 int db_getSTUNIT(const char* stu_name, STUNIT_REC* rec) {
-    if (!stu_name || !rec)
-        return XDB_E_ARGUMENT;
+    if (!stu_name || !rec) return XDB_E_ARGUMENT;
     Db db(false);
     Stmt st(db.get(), "SELECT name, media_type, sub_media_type, disk_pool FROM stunit WHERE name = ?1");
-    if (int rc = find(st, stu_name))
-        return rc;
+    if (int rc = find(st, stu_name)) return rc;
     bool oom = false;
     char* label = column_dup(st.get(), 0, &oom);
     char* pool = column_dup(st.get(), 3, &oom);
@@ -383,21 +389,18 @@ void db_STUNITfree(STUNIT_REC* rec) {
 int db_initSTGROUP(STGROUP_REC* rec, int version) { return init_record(rec, version); }
 
 int db_getSTGROUP(const char* group_name, STGROUP_REC* rec) {
-    if (!group_name || !rec)
-        return XDB_E_ARGUMENT;
+    if (!group_name || !rec) return XDB_E_ARGUMENT;
     Db db(false);
     Stmt st(db.get(), "SELECT name, selection_method FROM stgroup WHERE name = ?1");
-    if (int rc = find(st, group_name))
-        return rc;
+    if (int rc = find(st, group_name)) return rc;
     bool oom = false;
     char* name = column_dup(st.get(), 0, &oom);
     int method = sqlite3_column_int(st.get(), 1);
-    if (oom)
-        return XDB_E_NOMEM;
+    if (oom) return XDB_E_NOMEM;
     STGROUP_MEMBER* head = nullptr;
     int count = 0;
-    if (int rc = read_nodes(db, "SELECT stu FROM stgroup_member WHERE grp = ?1 ORDER BY id", group_name, name,
-                            &head, free_members, [&](sqlite3_stmt* row, STGROUP_MEMBER* m, bool* node_oom) {
+    if (int rc = read_nodes(db, "SELECT stu FROM stgroup_member WHERE grp = ?1 ORDER BY id", group_name, name, &head,
+                            free_members, [&](sqlite3_stmt* row, STGROUP_MEMBER* m, bool* node_oom) {
                                 m->stu_name = column_dup(row, 0, node_oom);
                                 ++count;
                                 return true;
@@ -420,19 +423,16 @@ void db_STGROUPfree(STGROUP_REC* rec) {
 int db_initSS_REC(SS_REC* rec, int version) { return init_record(rec, version); }
 
 int db_getStorageService(const char* slp_name, SS_REC* rec) {
-    if (!slp_name || !rec)
-        return XDB_E_ARGUMENT;
+    if (!slp_name || !rec) return XDB_E_ARGUMENT;
     Db db(false);
     Stmt st(db.get(), "SELECT name FROM slp WHERE name = ?1");
-    if (int rc = find(st, slp_name))
-        return rc;
+    if (int rc = find(st, slp_name)) return rc;
     bool oom = false;
     char* name = column_dup(st.get(), 0, &oom);
-    if (oom)
-        return XDB_E_NOMEM;
+    if (oom) return XDB_E_NOMEM;
     SS_OPERATION* head = nullptr;
-    if (int rc = read_nodes(db, "SELECT kind, storage FROM slp_operation WHERE slp = ?1 ORDER BY id", slp_name,
-                            name, &head, free_operations, [](sqlite3_stmt* row, SS_OPERATION* op, bool* node_oom) {
+    if (int rc = read_nodes(db, "SELECT kind, storage FROM slp_operation WHERE slp = ?1 ORDER BY id", slp_name, name,
+                            &head, free_operations, [](sqlite3_stmt* row, SS_OPERATION* op, bool* node_oom) {
                                 op->kind = sqlite3_column_int(row, 0);
                                 op->storage = column_dup(row, 1, node_oom);
                                 return true;
@@ -451,17 +451,14 @@ void db_freeSS_REC(SS_REC* rec) {
 // --- policies --------------------------------------------------------------
 
 int db_getCLASS(CLASS_REC* rec, const char* policy_name) {
-    if (!rec || !policy_name)
-        return XDB_E_ARGUMENT;
+    if (!rec || !policy_name) return XDB_E_ARGUMENT;
     memset(rec, 0, sizeof *rec);
     Db db(false);
     Stmt st(db.get(), "SELECT name FROM policy WHERE name = ?1");
-    if (int rc = find(st, policy_name))
-        return rc;
+    if (int rc = find(st, policy_name)) return rc;
     bool oom = false;
     char* name = column_dup(st.get(), 0, &oom);
-    if (oom)
-        return XDB_E_NOMEM;
+    if (oom) return XDB_E_NOMEM;
 
     Stmt rs(db.get(),
             "SELECT copy_index, residence FROM schedule_residence WHERE schedule_id = ?1"
@@ -480,8 +477,7 @@ int db_getCLASS(CLASS_REC* rec, const char* policy_name) {
         while (!*node_oom && (rr = rs.step()) == SQLITE_ROW) {
             int idx = sqlite3_column_int(rs.get(), 0);
             // The record has room for a fixed number of copies; the rest cannot be held.
-            if (idx < 0 || idx >= XDB_MAX_SCHED_COPIES)
-                continue;
+            if (idx < 0 || idx >= XDB_MAX_SCHED_COPIES) continue;
             free(s->residences[idx]);
             s->residences[idx] = column_dup(rs.get(), 1, node_oom);
         }
@@ -505,11 +501,9 @@ int grey_boxes(int policy_type, int mask, int flags) {
     (void)flags;
     Db db(false);
     Stmt st(db.get(), "SELECT feature_bits FROM policy_type WHERE type = ?1");
-    if (!st.ok())
-        return 0;
+    if (!st.ok()) return 0;
     st.bind_int(1, policy_type);
-    if (st.step() != SQLITE_ROW)
-        return 0;
+    if (st.step() != SQLITE_ROW) return 0;
     return static_cast<int>(sqlite3_column_int64(st.get(), 0));
 }
 

@@ -70,9 +70,13 @@ TEST(ConnectionFailure, NameNotBound) {
     CosNaming::NamingContext_var ctx = CosNaming::NamingContext::_narrow(nc);
     CosNaming::Name name;
     name.length(2);
-    name[0].id = "RVOVRAFSM"; name[0].kind = "";
-    name[1].id = "DiskService"; name[1].kind = "DiskServiceMgr";
-    try { ctx->unbind(name); } catch (...) {}
+    name[0].id = "RVOVRAFSM";
+    name[0].kind = "";
+    name[1].id = "DiskService";
+    name[1].kind = "DiskServiceMgr";
+    try {
+        ctx->unbind(name);
+    } catch (...) {}
     ovralib_set_tqrserver(g_server->tqrHost().c_str());
     LogCapture log;
     DS::_var_type mgr;

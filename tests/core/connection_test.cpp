@@ -31,8 +31,7 @@ void expectLines(const LogCapture& log, const std::vector<std::pair<int, std::st
         EXPECT_EQ(expected[i].first, log.lines()[i].level) << log.lines()[i].message;
         EXPECT_TRUE(startsWith(log.lines()[i].message, expected[i].second))
             << log.lines()[i].message << " / " << expected[i].second;
-        EXPECT_EQ("ovralibp_connect_ovra" == log.lines()[i].function ||
-                      "ovralibp_get_orb" == log.lines()[i].function ||
+        EXPECT_EQ("ovralibp_connect_ovra" == log.lines()[i].function || "ovralibp_get_orb" == log.lines()[i].function ||
                       "ovralibp_register_factories" == log.lines()[i].function,
                   true)
             << log.lines()[i].function;
@@ -126,8 +125,8 @@ TEST(Connection, KilledServerIsProbedAndReconnectedAfterRestart) {
     server().killServer();
     // a changed name too: the probe fails before the names are compared
     std::string before = ovralib_get_tqrserver();
-    std::string changed = before == server().tqrHost() ? "localhost:" + std::to_string(server().namingPort())
-                                                       : server().tqrHost();
+    std::string changed =
+        before == server().tqrHost() ? "localhost:" + std::to_string(server().namingPort()) : server().tqrHost();
     ovralib_set_tqrserver(changed.c_str());
     LogCapture log;
     DS::_var_type dead = ovralibp_connect_ovra();

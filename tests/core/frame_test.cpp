@@ -19,7 +19,7 @@ using ovratest::LogCapture;
 
 struct ExpectedLine {
     int level;
-    std::string prefix;   // the message starts with this
+    std::string prefix;  // the message starts with this
     bool localized;
 };
 
@@ -67,10 +67,7 @@ std::vector<FrameCase> frameCases() {
          [] { throw std::bad_alloc(); },
          OVRA_E_STD_EXCEPTION,
          {{32, "std::exception: std::bad_alloc", false}}},
-        {"Int",
-         [] { throw 42; },
-         OVRA_E_UNKNOWN_EXCEPTION,
-         {{32, "Unknown (...) exception thrown", false}}},
+        {"Int", [] { throw 42; }, OVRA_E_UNKNOWN_EXCEPTION, {{32, "Unknown (...) exception thrown", false}}},
     };
 }
 
@@ -104,9 +101,10 @@ TEST(Frame, ServiceExceptionLineIsTheDescriptionWithTheTranslation) {
     int status = ovralib::guarded("f", "file", 1, [&]() -> int { throw FW::ServiceException(d._retn()); });
     EXPECT_EQ(2050010, status);
     ASSERT_EQ(1u, log.lines().size());
-    EXPECT_EQ("ServiceException: method=getDiskGroupInfo():12 class= service= host= errorDomain=ROVRA "
-              "errorCode=2050010 errorText=busy",
-              log.lines()[0].message);
+    EXPECT_EQ(
+        "ServiceException: method=getDiskGroupInfo():12 class= service= host= errorDomain=ROVRA "
+        "errorCode=2050010 errorText=busy",
+        log.lines()[0].message);
     // no Message attached: the translation falls back to the name
     EXPECT_EQ("ServiceException", log.lines()[0].localized);
 }
@@ -154,9 +152,12 @@ TEST(Frame, MessagesUseTheClassicLocale) {
 }
 
 TEST(DbMode, ValidModesPassAndOthersAreRefused) {
-    struct Case { int mode; int status; };
-    for (Case c : {Case{0, 0}, Case{1, 0}, Case{2, 0}, Case{3, OVRA_E_INVALID_ARGUMENT},
-                   Case{-1, OVRA_E_INVALID_ARGUMENT}}) {
+    struct Case {
+        int mode;
+        int status;
+    };
+    for (Case c :
+         {Case{0, 0}, Case{1, 0}, Case{2, 0}, Case{3, OVRA_E_INVALID_ARGUMENT}, Case{-1, OVRA_E_INVALID_ARGUMENT}}) {
         SCOPED_TRACE(c.mode);
         LogCapture log;
         CORBA::Long converted = 99;

@@ -215,10 +215,14 @@ TEST(Properties, UpdateReplacesTheFirstMatchOrAppendsWhenAsked) {
 // ---- server types and messages ----
 
 TEST(ServerTypes, NamesAndSubtypes) {
-    struct Case { const char* name; int subtype; bool known; };
+    struct Case {
+        const char* name;
+        int subtype;
+        bool known;
+    };
     const Case cases[] = {
-        {"Vestrudane", 0, true}, {"Pellumont", 1, true}, {"Strandmere", 2, true},
-        {"Ostraquin", 3, true},  {"Fibrola", 6, true},   {"pellumont", 6, false},
+        {"Vestrudane", 0, true}, {"Pellumont", 1, true},   {"Strandmere", 2, true},
+        {"Ostraquin", 3, true},  {"Fibrola", 6, true},     {"pellumont", 6, false},
         {"DiskPool", 6, false},  {"Corravinth", 6, false}, {"", 6, false},
     };
     for (const Case& c : cases) {
@@ -233,7 +237,9 @@ TEST(ServerTypes, NamesAndSubtypes) {
 }
 
 TEST(ServerTypes, ErrorCodeToMessageNumber) {
-    struct Case { int domain, code, msg; };
+    struct Case {
+        int domain, code, msg;
+    };
     const Case cases[] = {
         {1, 2050001, 20}, {1, 2050010, 8},  {1, 2050011, 23}, {1, 2050012, 27}, {1, 2050020, 22},
         {1, 2050023, 24}, {1, 2050028, 25}, {1, 2050029, 26}, {1, 2050013, -1}, {1, 2050030, -1},
@@ -304,8 +310,8 @@ protected:
 
 TEST_F(Throwers, SvcExceptionDetailsAndMessages) {
     try {
-        DiskServiceHelper::throwSvcException(1, 2050001, "Property", "DiskServiceHelper", "buildProperty", 1255,
-                                             20, "Property");
+        DiskServiceHelper::throwSvcException(1, 2050001, "Property", "DiskServiceHelper", "buildProperty", 1255, 20,
+                                             "Property");
         FAIL() << "no exception";
     } catch (const FW::ServiceException& e) {
         const DS::DiskServiceExceptionDetails* d = dynamic_cast<const DS::DiskServiceExceptionDetails*>(e.details.in());
@@ -387,7 +393,10 @@ TEST_F(Throwers, IllArgWithoutInsertAttachesAnEmptyMessage) {
 // ---- printers and translators ----
 
 TEST(Printers, ServiceExceptionDomainsAndDetailKinds) {
-    struct Case { int domain; const char* word; };
+    struct Case {
+        int domain;
+        const char* word;
+    };
     for (Case c : {Case{1, "OVRA"}, Case{2, "TQR"}, Case{3, "ROVRA"}, Case{4, "STS"}, Case{9, ""}}) {
         FW::ServiceException e(ovratest::makeDiskServiceDetails(5, "t", c.domain)._retn());
         std::string text = take(DiskServiceHelper::describeServiceException(e));
@@ -441,11 +450,16 @@ FW::Message* messageWith(int textId, int originator, std::initializer_list<FW::M
 TEST(Printers, TranslationArgumentsSkipPlainItemsAndKeepOrder) {
     rvbase_test_journal_clear();
     FW::NumericMessageItem* n = new OBV_Talvoren::Ravelstow::TL::Framework::NumericMessageItem;
-    n->numericValue(5); n->position(0); n->name("n");
+    n->numericValue(5);
+    n->position(0);
+    n->name("n");
     FW::MessageItem* plain = new OBV_Talvoren::Ravelstow::TL::Framework::MessageItem;
-    plain->position(1); plain->name("p");
+    plain->position(1);
+    plain->name("p");
     FW::StringMessageItem* s = new OBV_Talvoren::Ravelstow::TL::Framework::StringMessageItem;
-    s->stringValue("text"); s->position(2); s->name("s");
+    s->stringValue("text");
+    s->position(2);
+    s->name("s");
     DS::DiskServiceExceptionDetails_var d = ovratest::makeDiskServiceDetails(1, "", 1);
     FW::Message_var m = messageWith(20, 178, {n, plain, s});
     d->message(m.in());
@@ -477,7 +491,9 @@ TEST(Printers, UntranslatableMessageGivesTheFixedText) {
 TEST(Printers, LocalisationFailureIsContained) {
     DS::DiskServiceExceptionDetails_var d = ovratest::makeDiskServiceDetails(1, "", 1);
     FW::StringMessageItem* s = new OBV_Talvoren::Ravelstow::TL::Framework::StringMessageItem;
-    s->stringValue("text"); s->position(0); s->name("s");
+    s->stringValue("text");
+    s->position(0);
+    s->name("s");
     FW::Message_var m = messageWith(20, 178, {s});
     d->message(m.in());
     FW::ServiceException e(d._retn());

@@ -32,9 +32,7 @@ public:
 
 class HostOrbTimeout : public LibraryTest {};
 
-TEST_F(HostOrbTimeout, OrbWideSettingBoundsAnAcceptedOperation) {
-    expectHeldOperationCutOffByHost(server());
-}
+TEST_F(HostOrbTimeout, OrbWideSettingBoundsAnAcceptedOperation) { expectHeldOperationCutOffByHost(server()); }
 
 TEST_F(HostOrbTimeout, ThreadSettingBoundsAnAcceptedOperation) {
     ovralibp_release_connection();

@@ -25,8 +25,6 @@ public:
 
 class HostTimeout : public LibraryTest {};
 
-TEST_F(HostTimeout, EnvironmentSettingBoundsAnAcceptedOperation) {
-    expectHeldOperationCutOffByHost(server());
-}
+TEST_F(HostTimeout, EnvironmentSettingBoundsAnAcceptedOperation) { expectHeldOperationCutOffByHost(server()); }
 
 }  // namespace

@@ -64,11 +64,26 @@ TEST(Registrars, RegisterInTableOrder) {
     DS::DiskServiceRegistrar diskService;
     diskService.setSink(&dsSink);
     EXPECT_EQ(0, diskService.init(testOrb()));
-    EXPECT_EQ(ids("IDL:Talvoren/Ravelstow/DL/DiskService/",
-                  {"MountPoint", "DiskVolume", "Property", "StorageServerConfigItem", "DiskStorageUnitInfo",
-                   "DiskInfo", "StorageServer", "Enclosure", "StorageServerCredentials", "ObjSpec",
-                   "DiskStorageUnit", "DiskServiceExceptionDetails", "ServertypeInfo", "EnclosureInfo", "Disk",
-                   "DiskGroup", "DiskVolumeInfo", "DiskGroupInfo", "StorageServerInfo", "DataMover"}),
+    EXPECT_EQ(ids("IDL:Talvoren/Ravelstow/DL/DiskService/", {"MountPoint",
+                                                             "DiskVolume",
+                                                             "Property",
+                                                             "StorageServerConfigItem",
+                                                             "DiskStorageUnitInfo",
+                                                             "DiskInfo",
+                                                             "StorageServer",
+                                                             "Enclosure",
+                                                             "StorageServerCredentials",
+                                                             "ObjSpec",
+                                                             "DiskStorageUnit",
+                                                             "DiskServiceExceptionDetails",
+                                                             "ServertypeInfo",
+                                                             "EnclosureInfo",
+                                                             "Disk",
+                                                             "DiskGroup",
+                                                             "DiskVolumeInfo",
+                                                             "DiskGroupInfo",
+                                                             "StorageServerInfo",
+                                                             "DataMover"}),
               dsSink.seen);
 }
 
@@ -134,7 +149,11 @@ namespace {
 TEST(Registrars, InitTracesUnderItsOwnName) {
     FW::FrameworkRegistrar framework;
     DS::DiskServiceRegistrar diskService;
-    struct Case { FW::ValueFactoryRegistrar* registrar; const char* function; const char* file; };
+    struct Case {
+        FW::ValueFactoryRegistrar* registrar;
+        const char* function;
+        const char* file;
+    };
     for (Case c : {Case{&framework, "FrameworkRegistrar::init", "FrameworkRegistrar"},
                    Case{&diskService, "DiskServiceRegistrar::init", "DiskServiceRegistrar"}}) {
         SCOPED_TRACE(c.function);

@@ -29,8 +29,7 @@ protected:
         const TimedCall call = timedGroupInfoCall();
         EXPECT_EQ(OVRA_E_NOT_CONNECTED, call.status);
         EXPECT_LT(call.took, seconds(15));
-        EXPECT_TRUE(logged(16, "Failed to connect to DiskServiceMgr (rvtqr)"))
-            << ::testing::PrintToString(messages());
+        EXPECT_TRUE(logged(16, "Failed to connect to DiskServiceMgr (rvtqr)")) << ::testing::PrintToString(messages());
         EXPECT_TRUE(loggedStarting(32, connectFailure, "ovralibp_connect_ovra"))
             << ::testing::PrintToString(messages());
     }

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 namespace {
-size_t g_failMallocSize = 0;   // 0: never
+size_t g_failMallocSize = 0;  // 0: never
 size_t g_failReallocSize = 0;
 void* g_reallocRefused = nullptr;  // the block a refused realloc was asked to grow
 bool g_refusedBlockFreed = false;

@@ -78,7 +78,8 @@ TEST_F(ListTest, FiveGroupsIntoThreeSlotsFillThreeAndReportFive) {
         }
         EXPECT_TRUE(untouched(entries[3]));
         EXPECT_TRUE(untouched(entries[4]));
-        EXPECT_EQ(1, countMessage(info ? "getDiskGroupInfoList - #diskgroups = 5" : "getDiskGroupList - #diskgroups = 5"));
+        EXPECT_EQ(1,
+                  countMessage(info ? "getDiskGroupInfoList - #diskgroups = 5" : "getDiskGroupList - #diskgroups = 5"));
         if (info) ovra_removeref_diskgroupinfo_list(entries, 3);
     }
 }
@@ -111,10 +112,12 @@ TEST_F(ListTest, NilElementInTheMiddleIsSkippedWithItsLineAndTheRestFilled) {
         EXPECT_EQ(0, list(info, 4));
         EXPECT_EQ(4, avail);
         for (int i : {0, 1, 3}) EXPECT_EQ("dg" + std::to_string(i), entries[i].diskgroup.name);
-        const LogLine* line = findMessage(info ? "Failed to extract diskgroupinfo #2" : "Failed to extract diskgroup #2");
+        const LogLine* line =
+            findMessage(info ? "Failed to extract diskgroupinfo #2" : "Failed to extract diskgroup #2");
         ASSERT_NE(nullptr, line) << ::testing::PrintToString(messages());
         EXPECT_EQ(8, line->level);
-        EXPECT_EQ(1, std::count_if(capturedLines().begin(), capturedLines().end(), [](const LogLine& l) { return l.level == 8; }));
+        EXPECT_EQ(1, std::count_if(capturedLines().begin(), capturedLines().end(),
+                                   [](const LogLine& l) { return l.level == 8; }));
         if (info) {
             EXPECT_EQ(nullptr, entries[2].object_ref);
             EXPECT_EQ(kUntouched, static_cast<unsigned char>(entries[2].diskgroup.name[0]))

@@ -36,8 +36,7 @@ protected:
                                                                  &numGroups);
     }
     int getLsus(const char* serverType = "Pellumont") {
-        return ovra_get_QPT_LSU_list_by_storage_unit_label("master1", "stu1", serverType, 3, nullptr, &lsus,
-                                                           &numLsus);
+        return ovra_get_QPT_LSU_list_by_storage_unit_label("master1", "stu1", serverType, 3, nullptr, &lsus, &numLsus);
     }
     void TearDown() override {
         if (groups != reinterpret_cast<ovra_diskgroupinfo_t*>(0x1) && groups) {
@@ -103,12 +102,12 @@ TEST_F(ByLabelTest, NilGroupInTheAnswerIsHeldAsNothing) {
 }
 
 TEST_F(ByLabelTest, LsusFollowGroupAndVolumeOrderSkippingEmptyGroups) {
-    answer({groupInfoWithVolumes("g0", 0), groupInfoWithVolumes("g1", 2, {"ss1", "ss9"}),
-            groupInfoWithVolumes("g2", 0), groupInfoWithVolumes("g3", 3, {"ss3"})});
+    answer({groupInfoWithVolumes("g0", 0), groupInfoWithVolumes("g1", 2, {"ss1", "ss9"}), groupInfoWithVolumes("g2", 0),
+            groupInfoWithVolumes("g3", 3, {"ss3"})});
     ASSERT_EQ(0, getLsus());
     ASSERT_EQ(5, numLsus);
-    const char* expected[][2] = {{"g1-vol0", "g1"}, {"g1-vol1", "g1"}, {"g3-vol0", "g3"}, {"g3-vol1", "g3"},
-                                 {"g3-vol2", "g3"}};
+    const char* expected[][2] = {
+        {"g1-vol0", "g1"}, {"g1-vol1", "g1"}, {"g3-vol0", "g3"}, {"g3-vol1", "g3"}, {"g3-vol2", "g3"}};
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         EXPECT_STREQ(expected[i][0], lsus[i].lsu_name);
@@ -217,7 +216,10 @@ ovra_QPT_lsu_t lsu(const char* server, const char* type, const char* name = "lsu
 }
 
 TEST(QptComparator, OrdersByServerNameThenTypeAnswering) {
-    struct Case { ovra_QPT_lsu_t a, b; int expected; };
+    struct Case {
+        ovra_QPT_lsu_t a, b;
+        int expected;
+    };
     const Case cases[] = {
         {lsu("alpha", "Zeta"), lsu("beta", "Alpha"), -1},
         {lsu("beta", "Alpha"), lsu("alpha", "Zeta"), 1},
@@ -230,8 +232,8 @@ TEST(QptComparator, OrdersByServerNameThenTypeAnswering) {
         {lsu("aaaa", "T"), lsu("zzzz", "T"), -1},  // never the difference of the bytes
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.a.storage_server_name) + "/" + c.a.server_type + " vs " +
-                     c.b.storage_server_name + "/" + c.b.server_type);
+        SCOPED_TRACE(std::string(c.a.storage_server_name) + "/" + c.a.server_type + " vs " + c.b.storage_server_name +
+                     "/" + c.b.server_type);
         EXPECT_EQ(c.expected, ovra_sort_QPT_lsu_list_by_ssname_sstype(&c.a, &c.b));
     }
 }
@@ -352,17 +354,14 @@ TEST_F(ChangeTest, SingleRecordChangesKeepTheHeldObjectAndMergeDropsIt) {
     };
     const unsigned char mask[3] = {1, 0, 0};
     const Case cases[] = {
-        {"createDiskGroup",
-         [&] { return ovra_create_diskgroup(&primary, servers, 1, disks, 0, 0, &out, nullptr); },
+        {"createDiskGroup", [&] { return ovra_create_diskgroup(&primary, servers, 1, disks, 0, 0, &out, nullptr); },
          false},
         {"importDiskGroup", [&] { return ovra_import_diskgroup(&primary, servers, 1, &out); }, false},
         {"deleteDiskGroup", [&] { return ovra_delete_diskgroup(&primary, 0, &out, nullptr); }, false},
         {"updateDiskGroup", [&] { return ovra_update_diskgroup(&out, mask, 0, &out, nullptr); }, false},
         {"updateDiskGroupState",
-         [&] { return ovra_update_diskgroup_state(&primary, OVRA_STATE_DOWN, 0, &out, nullptr); },
-         false},
-        {"mergeDiskGroups", [&] { return ovra_merge_diskgroups(&primary, &secondary, &out, nullptr); },
-         true},
+         [&] { return ovra_update_diskgroup_state(&primary, OVRA_STATE_DOWN, 0, &out, nullptr); }, false},
+        {"mergeDiskGroups", [&] { return ovra_merge_diskgroups(&primary, &secondary, &out, nullptr); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.op);
@@ -417,13 +416,18 @@ protected:
 
 TEST_F(UpdateTest, MaskChoosesThePropertiesInOrder) {
     const size_t populated = populatedCount();
-    struct Case { unsigned char mask[3]; Props expected; };
+    struct Case {
+        unsigned char mask[3];
+        Props expected;
+    };
     const Case cases[] = {
         {{0, 0, 0}, {{"OVRA::AuditReason", "r"}}},
         {{1, 0, 1}, {{"OVRA::highWaterMark", "-5"}, {"OVRA::userTag", "tag one"}, {"OVRA::AuditReason", "r"}}},
         {{0, 9, 0}, {{"OVRA::lowWaterMark", "40"}, {"OVRA::AuditReason", "r"}}},
         {{1, 1, 1},
-         {{"OVRA::highWaterMark", "-5"}, {"OVRA::lowWaterMark", "40"}, {"OVRA::userTag", "tag one"},
+         {{"OVRA::highWaterMark", "-5"},
+          {"OVRA::lowWaterMark", "40"},
+          {"OVRA::userTag", "tag one"},
           {"OVRA::AuditReason", "r"}}},
     };
     for (const Case& c : cases) {
@@ -446,7 +450,10 @@ TEST_F(UpdateTest, UnterminatedUserTagIsSentCut) {
 }
 
 TEST_F(UpdateTest, StateIsConvertedBeforeConnecting) {
-    struct Case { int state; int sent; };
+    struct Case {
+        int state;
+        int sent;
+    };
     scriptTimes("updateDiskGroupState", 2, [] { return answerWith(groupAnswer("dg1")); });
     for (const Case& c : {Case{1, 2}, Case{2, 3}}) {
         server().clearJournal();
@@ -470,7 +477,7 @@ struct Attribute {
     std::function<int(const ovra_diskgroup_t*, int, ovra_diskgroupinfo_t*, const char*)> call;
     const char* property;  // nullptr: none
     const char* value;
-    int sentMode;          // -1: the caller's
+    int sentMode;  // -1: the caller's
 };
 
 std::vector<Attribute> attributeCases() {

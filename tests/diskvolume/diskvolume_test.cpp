@@ -59,16 +59,15 @@ DS::DiskVolumeInfo_var volume_info(const Props& volume_props, const char* server
     return makeDiskVolumeInfo(volume, f);
 }
 
-DS::DiskVolume_var changed_volume(const Props& props = {}) {
-    return makeDiskVolume("dv1", "dv1-id", props, 5000);
-}
+DS::DiskVolume_var changed_volume(const Props& props = {}) { return makeDiskVolume("dv1", "dv1-id", props, 5000); }
 
 class DiskVolumeTest : public LibraryTest {
 protected:
     void TearDown() override {
         LibraryTest::TearDown();
         if (HasFailure())
-            for (const LogLine& l : capturedLines()) std::cerr << l.level << " " << l.function << ": " << l.message << "\n";
+            for (const LogLine& l : capturedLines())
+                std::cerr << l.level << " " << l.function << ": " << l.message << "\n";
     }
 };
 
@@ -231,9 +230,8 @@ INSTANTIATE_TEST_SUITE_P(
     Lookups, DiskGroupFill,
     ::testing::Values(FillCase{"mediaid", Lookup::MediaId, true}, FillCase{"mediaid_no_group", Lookup::MediaId, false},
                       FillCase{"mediaid_no_master", Lookup::MediaId, true, false},
-                      FillCase{"mediaid_flags", Lookup::MediaIdAndFlags, true},
-                      FillCase{"name", Lookup::Name, true}, FillCase{"name_no_group", Lookup::Name, false},
-                      FillCase{"volumeid", Lookup::VolumeId, true},
+                      FillCase{"mediaid_flags", Lookup::MediaIdAndFlags, true}, FillCase{"name", Lookup::Name, true},
+                      FillCase{"name_no_group", Lookup::Name, false}, FillCase{"volumeid", Lookup::VolumeId, true},
                       FillCase{"volumeid_no_group", Lookup::VolumeId, false},
                       FillCase{"volumeid_no_master", Lookup::VolumeId, true, false}),
     [](const auto& info) { return std::string(info.param.label); });
@@ -305,8 +303,11 @@ TEST_F(DiskVolumeTest, FailedExtractionNamesWhatTheLookupWasAskedBy) {
     } cases[] = {
         {"_get_diskvolumeinfo", "getDiskVolumeInfo", "Failed to extract diskvolumeinfo for keyname",
          [](ovra_diskvolumeinfo_t* key, ovra_diskvolumeinfo_t* out) { return ovra_get_diskvolumeinfoEX(key, 0, out); }},
-        {"ovra_get_diskvolumeinfo_by_mediaid", "getDiskVolumeInfoByMediaId", "Failed to extract diskvolumeinfo for MID7",
-         [](ovra_diskvolumeinfo_t*, ovra_diskvolumeinfo_t* out) { return ovra_get_diskvolumeinfo_by_mediaid("MID7", out); }},
+        {"ovra_get_diskvolumeinfo_by_mediaid", "getDiskVolumeInfoByMediaId",
+         "Failed to extract diskvolumeinfo for MID7",
+         [](ovra_diskvolumeinfo_t*, ovra_diskvolumeinfo_t* out) {
+             return ovra_get_diskvolumeinfo_by_mediaid("MID7", out);
+         }},
         {"ovra_get_diskvolumeinfo_by_name", "getDiskVolumeInfoByName", "Failed to extract diskvolumeinfo for vol-id",
          [](ovra_diskvolumeinfo_t*, ovra_diskvolumeinfo_t* out) {
              ovra_storageserver_t sts{};
@@ -474,8 +475,8 @@ TEST_P(VolumeAuditStatus, DeletionAndStateChangeAnswerTheAuditNumber) {
     if (c.audit) props.push_back({"OVRA::AuditSucess", c.audit});
     standin().script("deleteDiskVolume", answerWith(changed_volume(props)));
     standin().script("updateDiskVolumeState", answerWith(changed_volume(props)));
-    standin().script("createDiskVolume", std::vector<StandIn::Reply>{answerWith(changed_volume(props)),
-                                                                     answerWith(changed_volume(props))});
+    standin().script("createDiskVolume",
+                     std::vector<StandIn::Reply>{answerWith(changed_volume(props)), answerWith(changed_volume(props))});
 
     auto key = volume_record();
     auto out = volume_record("", "");
@@ -719,7 +720,8 @@ TEST_F(DiskVolumeTest, ReplicationFunctionsNeedAHeldObject) {
     EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_set_diskvolume_repsource(record.get(), "S"));
     EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovra_set_diskvolume_reptarget(record.get(), "T"));
     int lines = 0;
-    for (const auto& l : capturedLines()) lines += l.level == 16 && l.message == "diskvolumeinfo object reference is NULL";
+    for (const auto& l : capturedLines())
+        lines += l.level == 16 && l.message == "diskvolumeinfo object reference is NULL";
     EXPECT_EQ(4, lines);
     EXPECT_EQ(nullptr, record->object_ref);
 }
@@ -861,8 +863,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(DiskVolumeTest, UpdateSendsTheHeldFlagsOrZero) {
-    standin().script("updateDiskVolume", std::vector<StandIn::Reply>{answerWith(changed_volume()),
-                                                                     answerWith(changed_volume())});
+    standin().script("updateDiskVolume",
+                     std::vector<StandIn::Reply>{answerWith(changed_volume()), answerWith(changed_volume())});
     const unsigned char flags_only[6] = {0, 0, 0, 0, 0, 1};
     auto with = volume_record();
     DS::DiskVolumeInfo_var info = volume_info({{"OVRA::flags", "4096"}, {"OVRA::flags", "1"}});
@@ -925,13 +927,12 @@ TEST_P(CreateVolumeConfig, SendsTheFirstDisksConfigurationWhenThereIsOne) {
     previous->_remove_ref();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Configs, CreateVolumeConfig,
-    ::testing::Values(ConfigCase{"absent", 1, "", false, {}},
-                      ConfigCase{"present", 1, "stripe=4", false, {{"volume_config", "stripe=4"}}},
-                      ConfigCase{"no_disks", 0, "stripe=4", false, {}},
-                      ConfigCase{"unterminated", 1, "", true, {}}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Configs, CreateVolumeConfig,
+                         ::testing::Values(ConfigCase{"absent", 1, "", false, {}},
+                                           ConfigCase{"present", 1, "stripe=4", false, {{"volume_config", "stripe=4"}}},
+                                           ConfigCase{"no_disks", 0, "stripe=4", false, {}},
+                                           ConfigCase{"unterminated", 1, "", true, {}}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(DiskVolumeTest, AddLooksUpWithModeZeroAndCreatesWithModeOne) {
     standin().script("getDiskVolumeInfo", answerWith(volume_info({{"OVRA::diskMediaId", "MID3"}})));
@@ -950,9 +951,8 @@ TEST_F(DiskVolumeTest, AddLooksUpWithModeZeroAndCreatesWithModeOne) {
     EXPECT_EQ("createDiskVolume", calls[1].op);
     EXPECT_EQ(1, calls[1].lng(3));
     Props volume_props = propsOf(calls[1].value<DS::DiskVolume>(0)->properties());
-    EXPECT_NE(volume_props.end(),
-              std::find(volume_props.begin(), volume_props.end(), std::make_pair(std::string("OVRA::diskMediaId"),
-                                                                                 std::string("MID3"))));
+    EXPECT_NE(volume_props.end(), std::find(volume_props.begin(), volume_props.end(),
+                                            std::make_pair(std::string("OVRA::diskMediaId"), std::string("MID3"))));
     for (const auto& p : propsOf(calls[1].value<DS::DiskGroup>(1)->properties()))
         EXPECT_NE("OVRA::AuditReason", p.first);
     EXPECT_STREQ("dg1", out->diskgroup.name);
@@ -1159,9 +1159,14 @@ TEST_F(DiskVolumeTest, ServerTypeToSubtype) {
         int rc;
         int subtype;
     } cases[] = {
-        {"Vestrudane", 0, 0}, {"Pellumont", 0, 1}, {"Strandmere", 0, 2},
-        {"Ostraquin", 0, 3},  {"Fibrola", 0, 6},   {"DiskPool", OVRA_E_INVALID_ARGUMENT, -9},
-        {"Corravinth", OVRA_E_INVALID_ARGUMENT, -9}, {"strandmere", OVRA_E_INVALID_ARGUMENT, -9},
+        {"Vestrudane", 0, 0},
+        {"Pellumont", 0, 1},
+        {"Strandmere", 0, 2},
+        {"Ostraquin", 0, 3},
+        {"Fibrola", 0, 6},
+        {"DiskPool", OVRA_E_INVALID_ARGUMENT, -9},
+        {"Corravinth", OVRA_E_INVALID_ARGUMENT, -9},
+        {"strandmere", OVRA_E_INVALID_ARGUMENT, -9},
         {"Strandmere ", OVRA_E_INVALID_ARGUMENT, -9},
     };
     for (const auto& c : cases) {
@@ -1172,7 +1177,9 @@ TEST_F(DiskVolumeTest, ServerTypeToSubtype) {
         std::vector<std::string> traces{std::string("storageserver_type = ") + c.name};
         if (c.rc == 0) traces.push_back("DiskServiceHelper::identifyStuSubtype() = " + std::to_string(c.subtype));
         EXPECT_EQ(traces, traces_of("ovra_get_disk_subtype")) << c.name;
-        if (c.rc) { EXPECT_TRUE(logged(16, std::string("Unknown storager server type: ") + c.name)) << c.name; }
+        if (c.rc) {
+            EXPECT_TRUE(logged(16, std::string("Unknown storager server type: ") + c.name)) << c.name;
+        }
     }
 }
 
@@ -1351,7 +1358,8 @@ TEST_F(DiskVolumeTest, FirstFailingArgumentIsTheOnlyLineAndNothingIsSent) {
          [](Args&) { return ovra_mountpoint_dvname(nullptr, nullptr, 0); }},
         {"'diskvolume_name' is NULL", "ovra_mountpoint_dvname",
          [](Args& a) { return ovra_mountpoint_dvname(&a.mp, nullptr, 0); }},
-        {"'mountpoint' is NULL", "ovra_mountpoint_flags", [](Args&) { return ovra_mountpoint_flags(nullptr, nullptr); }},
+        {"'mountpoint' is NULL", "ovra_mountpoint_flags",
+         [](Args&) { return ovra_mountpoint_flags(nullptr, nullptr); }},
         {"'rvu_flags' is NULL", "ovra_mountpoint_flags", [](Args& a) { return ovra_mountpoint_flags(&a.mp, nullptr); }},
         {"'disk_subtype' is negative (-2)", "ovra_get_storageserver_type",
          [](Args&) { return ovra_get_storageserver_type(-2, nullptr, -1); }},
@@ -1409,7 +1417,9 @@ TEST_F(DiskVolumeTest, DatabaseModeThreeIsRefusedAfterConnectingAndBuilding) {
         {"ovra_update_diskvolume", "updateDiskVolume",
          [](Args& a, ovra_diskvolumeinfo_t* out) { return ovra_update_diskvolume(a.rec.get(), a.mask, 3, out); }},
         {"_ovra_update_real_diskvolume_state", "updateDiskVolumeState",
-         [](Args& a, ovra_diskvolumeinfo_t* out) { return ovra_update_diskvolume_state(a.rec.get(), 1, 3, out, "why"); }},
+         [](Args& a, ovra_diskvolumeinfo_t* out) {
+             return ovra_update_diskvolume_state(a.rec.get(), 1, 3, out, "why");
+         }},
         {"_ovra_reset_committed_precommitted_space", "updateDiskVolume",
          [](Args& a, ovra_diskvolumeinfo_t* out) {
              return ovra_update_diskvolume_internal_state(a.rec.get(), 1, 3, out, nullptr);
@@ -1514,14 +1524,12 @@ TEST_F(DiskVolumeTest, LookupsTraceTheirKeys) {
     ASSERT_EQ(0, ovra_get_diskvolumeinfo_by_name("master1", &sts, "vol-id", out.get()));
     ASSERT_EQ(0, ovra_get_diskvolumeinfo_by_volumeid("master1", &sts, "vol-id", out.get()));
     ASSERT_EQ(0, ovra_get_diskvolumeinfo_by_mediaid("MID7", out.get()));
-    EXPECT_EQ((std::vector<std::string>{"master_server = master1", "server_type = Ostraquin",
-                                        "diskvolume ID = vol-id", "master_server = master1",
-                                        "server_type = Ostraquin", "diskvolume ID = vol-id",
+    EXPECT_EQ((std::vector<std::string>{"master_server = master1", "server_type = Ostraquin", "diskvolume ID = vol-id",
+                                        "master_server = master1", "server_type = Ostraquin", "diskvolume ID = vol-id",
                                         "storage_server = sts1", "Calling ovra->getDiskVolumeInfoByName()"}),
               traces_until_call("ovra_get_diskvolumeinfo_by_name"));
-    EXPECT_EQ((std::vector<std::string>{"master_server = master1", "storage_server = sts1",
-                                        "server_type = Ostraquin", "diskvolume ID = vol-id",
-                                        "Calling ovra->getDiskVolumeInfoByLegacyInfo()"}),
+    EXPECT_EQ((std::vector<std::string>{"master_server = master1", "storage_server = sts1", "server_type = Ostraquin",
+                                        "diskvolume ID = vol-id", "Calling ovra->getDiskVolumeInfoByLegacyInfo()"}),
               traces_until_call("ovra_get_diskvolumeinfo_by_volumeid"));
     EXPECT_EQ((std::vector<std::string>{"diskvolume media ID = MID7", "Calling ovra->getDiskVolumeInfoByMediaId()"}),
               traces_until_call("ovra_get_diskvolumeinfo_by_mediaid"));

@@ -53,8 +53,7 @@ const char* const kFast = "1048576";  // OVRA::flags with the fast-backup bit
 
 StandIn::Reply group_reply(const char* flags, const char* server_type) {
     Props props;
-    if (flags)
-        props.push_back({"OVRA::flags", flags});
+    if (flags) props.push_back({"OVRA::flags", flags});
     props.push_back({"OVRA::servertype", server_type});
     DS::DiskGroup_var g = ovratest::makeDiskGroup("dg", "dg-id", props);
     ovratest::DiskGroupInfoFields f;
@@ -77,8 +76,7 @@ StandIn::Reply servers_reply(const std::vector<Server>& servers) {
     seq.length(static_cast<CORBA::ULong>(servers.size()));
     for (size_t i = 0; i < servers.size(); ++i) {
         Props props;
-        if (servers[i].state)
-            props.push_back({"OVRA::state", servers[i].state});
+        if (servers[i].state) props.push_back({"OVRA::state", servers[i].state});
         DS::StorageServer_var host = ovratest::makeStorageServer(servers[i].name, servers[i].server_type, props);
         DS::StorageServerInfo_var info = ovratest::makeStorageServerInfo(host.in(), servers[i].name);
         info->_add_ref();
@@ -124,22 +122,35 @@ TEST_F(FastBackupStandIn, DiskPoolCheck) {
         std::vector<Line> after_head;
     };
     const Case cases[] = {
-        {"service exception", ovratest::serviceException(4711, "no such group", 1), false, 0,
+        {"service exception",
+         ovratest::serviceException(4711, "no such group", 1),
+         false,
+         0,
          {{16, "get disk group info failed"}}},
         {"nil result", ovratest::nilAnswer(), false, 0, {{16, "get disk group info failed"}}},
-        {"flags property absent", group_reply(nullptr, "PureDisk"), false, 0,
-         {{16, "get disk group flags failed"}}},
-        {"feature bit off", group_reply("1048575", "PureDisk"), false, 0,
+        {"flags property absent", group_reply(nullptr, "PureDisk"), false, 0, {{16, "get disk group flags failed"}}},
+        {"feature bit off",
+         group_reply("1048575", "PureDisk"),
+         false,
+         0,
          {{16, "disk group does not support fast backup"}}},
-        {"mappings file missing", group_reply(kFast, "PureDisk"), true, 0,
+        {"mappings file missing",
+         group_reply(kFast, "PureDisk"),
+         true,
+         0,
          {{2, "disk group support fast backup"}, {16, "Initialize Mappings error(2)"}}},
-        {"server type unknown", group_reply(kFast, "Elsewhere"), false, 0,
-         {{2, "disk group support fast backup"}}},
-        {"enabled", group_reply("-1", "PureDisk"), false, 1,
+        {"server type unknown", group_reply(kFast, "Elsewhere"), false, 0, {{2, "disk group support fast backup"}}},
+        {"enabled",
+         group_reply("-1", "PureDisk"),
+         false,
+         1,
          {{2, "disk group support fast backup"},
           {2, "MAPPINGS LOADED FOR PureDisk"},
           {2, "MAPPINGS FEATURE VELOXIMATOR ENABLED"}}},
-        {"disabled", group_reply(kFast, "AdvancedDisk"), false, 0,
+        {"disabled",
+         group_reply(kFast, "AdvancedDisk"),
+         false,
+         0,
          {{2, "disk group support fast backup"},
           {2, "MAPPINGS LOADED FOR AdvancedDisk"},
           {16, "MAPPINGS FEATURE VELOXIMATOR DISABLED"}}},
@@ -149,8 +160,7 @@ TEST_F(FastBackupStandIn, DiskPoolCheck) {
         standin().reset();
         rvbase_test_journal_clear();
         write_mappings(fbtest::kDefaultMappings);
-        if (c.remove_mappings)
-            std::remove(map_path_.c_str());
+        if (c.remove_mappings) std::remove(map_path_.c_str());
         standin().script("getDiskGroupInfo", c.reply);
 
         int is_stu = -1;
@@ -181,15 +191,15 @@ TEST_F(FastBackupStandIn, StorageGroupStopsAtItsFirstFailingMember) {
     stu("stu2", "dg");
     stu("stu3", "dg");
     group("grp", XDB_STGROUP_FAILOVER, {"stu", "stu2", "stu3"});
-    standin().script("getDiskGroupInfo", std::vector<StandIn::Reply>{group_reply(kFast, "PureDisk"),
-                                                                      group_reply(kFast, "AdvancedDisk"),
-                                                                      group_reply(kFast, "PureDisk")});
+    standin().script("getDiskGroupInfo",
+                     std::vector<StandIn::Reply>{group_reply(kFast, "PureDisk"), group_reply(kFast, "AdvancedDisk"),
+                                                 group_reply(kFast, "PureDisk")});
     int is_group = -1;
     EXPECT_EQ(0, storage_group_support_fast_backup("grp", &is_group));
     EXPECT_EQ(1, is_group);
     EXPECT_EQ(2u, group_calls().size());
-    EXPECT_TRUE(logged("storage_group_support_fast_backup", 16,
-                       "the STU stu2 in the group grp does not support veloximator"));
+    EXPECT_TRUE(
+        logged("storage_group_support_fast_backup", 16, "the STU stu2 in the group grp does not support veloximator"));
 }
 
 TEST_F(FastBackupStandIn, LifecyclePolicyFirstSupportingGroupDecides) {
@@ -216,7 +226,12 @@ TEST_F(FastBackupStandIn, PolicyValidationAsksTheServerForEachStorage) {
     attr.residences[0] = stu_name;
     attr.residences[1] = stu_name;
     attr.residence_count = 2;
-    struct Case { const char* what; std::vector<StandIn::Reply> replies; int status; size_t calls; };
+    struct Case {
+        const char* what;
+        std::vector<StandIn::Reply> replies;
+        int status;
+        size_t calls;
+    };
     const Case cases[] = {
         {"both selections supported", {group_reply(kFast, "PureDisk"), group_reply(kFast, "PureDisk")}, 0, 2},
         {"second selection refused", {group_reply(kFast, "PureDisk"), group_reply(kFast, "AdvancedDisk")}, 5302, 2},
@@ -295,12 +310,20 @@ TEST_F(StorageServerQuery, SelectionKeepsTheOrder) {
 }
 
 TEST_F(StorageServerQuery, FailingListCallLeavesTheOutputsUnwritten) {
-    struct Case { const char* what; std::vector<StandIn::Reply> replies; int status; size_t calls; };
+    struct Case {
+        const char* what;
+        std::vector<StandIn::Reply> replies;
+        int status;
+        size_t calls;
+    };
     const Case cases[] = {
         {"service exception", {ovratest::serviceException(4711, "refused", 1)}, 4711, 1},
         {"system exception", {ovratest::systemException("NO_MEMORY")}, OVRA_E_CORBA_EXCEPTION, 1},
-        {"fails after growing", {servers_reply({{"a", "PureDisk", "1"}, {"b", "PureDisk", "1"}}),
-                                 ovratest::serviceException(4712, "refused", 1)}, 4712, 2},
+        {"fails after growing",
+         {servers_reply({{"a", "PureDisk", "1"}, {"b", "PureDisk", "1"}}),
+          ovratest::serviceException(4712, "refused", 1)},
+         4712,
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

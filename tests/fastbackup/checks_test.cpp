@@ -15,10 +15,10 @@
 
 namespace {
 
+using fakeovra::world;
 using fbtest::Line;
 using fbtest::lines;
 using fbtest::logged;
-using fakeovra::world;
 
 const long long kFlag = 0x100000;
 
@@ -39,8 +39,7 @@ protected:
         fakeovra::reset();
         fbtest::Env::TearDown();
     }
-    static void pool(const char* name, long long flags, const char* type, int get_status = 0,
-                     int flags_status = 0) {
+    static void pool(const char* name, long long flags, const char* type, int get_status = 0, int flags_status = 0) {
         fakeovra::DiskGroup g;
         g.flags = flags;
         g.server_type = type;
@@ -50,8 +49,7 @@ protected:
     }
     static std::vector<std::string> pools_asked() {
         std::vector<std::string> v;
-        for (const auto& c : world().dg_calls)
-            v.push_back(c.name);
+        for (const auto& c : world().dg_calls) v.push_back(c.name);
         return v;
     }
 };
@@ -73,29 +71,83 @@ TEST_F(Checks, DiskPoolCheck) {
         std::vector<Line> pool_lines;  // after the head line
     };
     const Case cases[] = {
-        {"group unknown", false, 0, 0, "PureDisk", DEFAULT, 0, false,
-         {{16, "get disk group info failed"}}},
-        {"flags property absent", true, kFlag, OVRA_E_INVALID_ARGUMENT, "PureDisk", DEFAULT, 0, false,
+        {"group unknown", false, 0, 0, "PureDisk", DEFAULT, 0, false, {{16, "get disk group info failed"}}},
+        {"flags property absent",
+         true,
+         kFlag,
+         OVRA_E_INVALID_ARGUMENT,
+         "PureDisk",
+         DEFAULT,
+         0,
+         false,
          {{16, "get disk group flags failed"}}},
-        {"feature bit off", true, kFlag ^ -1LL, 0, "PureDisk", DEFAULT, 0, false,
+        {"feature bit off",
+         true,
+         kFlag ^ -1LL,
+         0,
+         "PureDisk",
+         DEFAULT,
+         0,
+         false,
          {{16, "disk group does not support fast backup"}}},
-        {"mappings file missing", true, kFlag, 0, "PureDisk", MISSING, 0, true,
+        {"mappings file missing",
+         true,
+         kFlag,
+         0,
+         "PureDisk",
+         MISSING,
+         0,
+         true,
          {{2, "disk group support fast backup"}, {16, "Initialize Mappings error(2)"}}},
-        {"mappings file not set", true, kFlag, 0, "PureDisk", UNSET, 0, true,
+        {"mappings file not set",
+         true,
+         kFlag,
+         0,
+         "PureDisk",
+         UNSET,
+         0,
+         true,
          {{2, "disk group support fast backup"}, {16, "Initialize Mappings error(2)"}}},
-        {"mappings file malformed", true, kFlag, 0, "PureDisk", MALFORMED, 0, true,
+        {"mappings file malformed",
+         true,
+         kFlag,
+         0,
+         "PureDisk",
+         MALFORMED,
+         0,
+         true,
          {{2, "disk group support fast backup"}, {16, "Initialize Mappings error(22)"}}},
-        {"server type unknown", true, kFlag, 0, "Elsewhere", DEFAULT, 0, true,
-         {{2, "disk group support fast backup"}}},
-        {"enabled", true, kFlag | 1, 0, "PureDisk", DEFAULT, 1, true,
+        {"server type unknown", true, kFlag, 0, "Elsewhere", DEFAULT, 0, true, {{2, "disk group support fast backup"}}},
+        {"enabled",
+         true,
+         kFlag | 1,
+         0,
+         "PureDisk",
+         DEFAULT,
+         1,
+         true,
          {{2, "disk group support fast backup"},
           {2, "MAPPINGS LOADED FOR PureDisk"},
           {2, "MAPPINGS FEATURE VELOXIMATOR ENABLED"}}},
-        {"disabled", true, kFlag, 0, "AdvancedDisk", DEFAULT, 0, true,
+        {"disabled",
+         true,
+         kFlag,
+         0,
+         "AdvancedDisk",
+         DEFAULT,
+         0,
+         true,
          {{2, "disk group support fast backup"},
           {2, "MAPPINGS LOADED FOR AdvancedDisk"},
           {16, "MAPPINGS FEATURE VELOXIMATOR DISABLED"}}},
-        {"long server type cut to the key width", true, kFlag, 0, "ThisServerTypeIsLong", DEFAULT, 1, true,
+        {"long server type cut to the key width",
+         true,
+         kFlag,
+         0,
+         "ThisServerTypeIsLong",
+         DEFAULT,
+         1,
+         true,
          {{2, "disk group support fast backup"},
           {2, "MAPPINGS LOADED FOR ThisServerTypeIs"},
           {2, "MAPPINGS FEATURE VELOXIMATOR ENABLED"}}},
@@ -105,11 +157,9 @@ TEST_F(Checks, DiskPoolCheck) {
         SCOPED_TRACE(c.what);
         fakeovra::reset();
         rvbase_test_journal_clear();
-        if (c.known)
-            pool("dg", c.flags, c.server_type, 0, c.flags_status);
+        if (c.known) pool("dg", c.flags, c.server_type, 0, c.flags_status);
         write_mappings(c.mappings == MALFORMED ? "QPT\n" : fbtest::kDefaultMappings);
-        if (c.mappings == MISSING)
-            std::remove(map_path_.c_str());
+        if (c.mappings == MISSING) std::remove(map_path_.c_str());
         mappings_set_file(c.mappings == UNSET ? nullptr : map_path_.c_str());
         int loads = mappings_load_count();
 
@@ -120,8 +170,8 @@ TEST_F(Checks, DiskPoolCheck) {
         std::vector<Line> want = {{2, head}};
         want.insert(want.end(), c.pool_lines.begin(), c.pool_lines.end());
         EXPECT_EQ(want, lines("diskpool_support_fast_backup"));
-        EXPECT_EQ(c.answer == 0, logged("storage_unit_support_fast_backup", 16,
-                                        "the STU stu does not support veloximator"));
+        EXPECT_EQ(c.answer == 0,
+                  logged("storage_unit_support_fast_backup", 16, "the STU stu does not support veloximator"));
         ASSERT_EQ(1u, world().dg_calls.size());
         EXPECT_EQ("dg", world().dg_calls[0].name);
         EXPECT_EQ("DiskPool", world().dg_calls[0].server_type);
@@ -192,9 +242,13 @@ TEST_F(Checks, LongNamesAreCutInTheKeyAndInTheLog) {
 // --- storage units -----------------------------------------------------------
 
 TEST_F(Checks, StorageUnitMediaTypes) {
-    struct Case { int media, sub; int answer; bool pool_checked; };
+    struct Case {
+        int media, sub;
+        int answer;
+        bool pool_checked;
+    };
     const Case cases[] = {
-        {0, 6, 1, true}, {6, 6, 1, true}, {0, 5, 0, false}, {6, 0, 0, false},
+        {0, 6, 1, true},  {6, 6, 1, true},  {0, 5, 0, false},  {6, 0, 0, false},
         {1, 6, 0, false}, {4, 4, 0, false}, {-1, 6, 0, false},
     };
     for (const Case& c : cases) {
@@ -207,9 +261,8 @@ TEST_F(Checks, StorageUnitMediaTypes) {
         EXPECT_EQ(c.answer, storage_unit_support_fast_backup(name.c_str(), &is_stu));
         EXPECT_EQ(1, is_stu);
         EXPECT_EQ(c.pool_checked ? 1u : 0u, world().dg_calls.size());
-        EXPECT_EQ(!c.pool_checked,
-                  logged("storage_unit_support_fast_backup", 2,
-                         name + " is not a disk media or the sub media type is not STSDYNAMIC"));
+        EXPECT_EQ(!c.pool_checked, logged("storage_unit_support_fast_backup", 2,
+                                          name + " is not a disk media or the sub media type is not STSDYNAMIC"));
     }
 }
 
@@ -248,8 +301,7 @@ TEST_F(Checks, StorageUnitWithoutMasterServer) {
     int is_stu = 42;
     EXPECT_EQ(0, storage_unit_support_fast_backup("stu_fast", &is_stu));
     EXPECT_EQ(42, is_stu);
-    EXPECT_EQ((std::vector<Line>{{16, "get master server name failed"}}),
-              lines("storage_unit_support_fast_backup"));
+    EXPECT_EQ((std::vector<Line>{{16, "get master server name failed"}}), lines("storage_unit_support_fast_backup"));
 }
 
 TEST_F(Checks, UnreadableDatabaseKnowsNoName) {
@@ -281,17 +333,36 @@ TEST_F(Checks, StorageGroups) {
         int lookups;                     // master server name lookups: one per storage unit checked
     };
     const Case cases[] = {
-        {"not FAILOVER", 1, {"stu_fast"}, 0, {},
-         "the storage group g does not support veloximator because its selection method is not FAILOVER", 0},
+        {"not FAILOVER",
+         1,
+         {"stu_fast"},
+         0,
+         {},
+         "the storage group g does not support veloximator because its selection method is not FAILOVER",
+         0},
         {"empty", XDB_STGROUP_FAILOVER, {}, 1, {}, "", 0},
-        {"all members support", XDB_STGROUP_FAILOVER, {"stu_fast", "stu_fast2"}, 1,
-         {"fastpool", "fastpool"}, "", 2},
-        {"first failing member stops the walk", XDB_STGROUP_FAILOVER, {"stu_fast", "stu_slow", "stu_fast2"}, 0,
-         {"fastpool", "slowpool"}, "the STU stu_slow in the group g does not support veloximator", 2},
-        {"member is no storage unit", XDB_STGROUP_FAILOVER, {"other_group", "stu_fast"}, 0, {},
-         "the STU other_group in the group g is not a valid STU", 1},
-        {"member names nothing", XDB_STGROUP_FAILOVER, {nullptr, "stu_fast"}, 0, {},
-         "the STU (null) in the group g is not a valid STU", 0},
+        {"all members support", XDB_STGROUP_FAILOVER, {"stu_fast", "stu_fast2"}, 1, {"fastpool", "fastpool"}, "", 2},
+        {"first failing member stops the walk",
+         XDB_STGROUP_FAILOVER,
+         {"stu_fast", "stu_slow", "stu_fast2"},
+         0,
+         {"fastpool", "slowpool"},
+         "the STU stu_slow in the group g does not support veloximator",
+         2},
+        {"member is no storage unit",
+         XDB_STGROUP_FAILOVER,
+         {"other_group", "stu_fast"},
+         0,
+         {},
+         "the STU other_group in the group g is not a valid STU",
+         1},
+        {"member names nothing",
+         XDB_STGROUP_FAILOVER,
+         {nullptr, "stu_fast"},
+         0,
+         {},
+         "the STU (null) in the group g is not a valid STU",
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -307,8 +378,7 @@ TEST_F(Checks, StorageGroups) {
         EXPECT_EQ(c.pools, pools_asked());
         std::vector<std::string> errors;
         for (const Line& l : lines("storage_group_support_fast_backup"))
-            if (l.level == 16)
-                errors.push_back(l.text);
+            if (l.level == 16) errors.push_back(l.text);
         EXPECT_EQ(c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error}, errors);
         if (c.method != XDB_STGROUP_FAILOVER) {
             EXPECT_EQ(calls, rvclient_servername_calls()) << "a member was checked";
@@ -345,8 +415,8 @@ void expect_other_kinds_pass(int (*check)(const char*, int*), const std::string&
 }
 
 TEST_F(Checks, StorageGroupOtherAnswers) {
-    expect_other_kinds_pass(storage_group_support_fast_backup, "storage_group_support_fast_backup",
-                            "storage group", "group_name", "is_group");
+    expect_other_kinds_pass(storage_group_support_fast_backup, "storage_group_support_fast_backup", "storage group",
+                            "group_name", "is_group");
 }
 
 // --- storage lifecycle policies ---------------------------------------------
@@ -363,19 +433,37 @@ TEST_F(Checks, LifecyclePolicies) {
     };
     const int B = XDB_SLP_OP_BACKUP;
     const Case cases[] = {
-        {"first backup naming a supporting group decides", {{B, "grp_fast"}, {B, "stu_slow"}}, 1, {"fastpool"},
+        {"first backup naming a supporting group decides",
+         {{B, "grp_fast"}, {B, "stu_slow"}},
+         1,
+         {"fastpool"},
          {2, "the storage group grp_fast in the SLP s supports veloximator"}},
         {"only non-backup operations", {{1, "stu_slow"}, {3, nullptr}}, 1, {}, {0, ""}},
         {"no operation", {}, 1, {}, {0, ""}},
-        {"backup without storage", {{1, "stu_fast"}, {B, nullptr}, {B, "stu_fast"}}, 0, {},
+        {"backup without storage",
+         {{1, "stu_fast"}, {B, nullptr}, {B, "stu_fast"}},
+         0,
+         {},
          {16, "a backup storage in SLP s must be specified"}},
-        {"supporting units go on to the next", {{B, "stu_fast"}, {B, "stu_fast2"}}, 1, {"fastpool", "fastpool"},
+        {"supporting units go on to the next",
+         {{B, "stu_fast"}, {B, "stu_fast2"}},
+         1,
+         {"fastpool", "fastpool"},
          {0, ""}},
-        {"a failing unit stops", {{B, "stu_fast"}, {B, "stu_slow"}, {B, "stu_fast2"}}, 0,
-         {"fastpool", "slowpool"}, {16, "the STU stu_slow in the SLP s does not support veloximator"}},
-        {"a failing group", {{B, "grp_slow"}, {B, "stu_fast"}}, 0, {"slowpool"},
+        {"a failing unit stops",
+         {{B, "stu_fast"}, {B, "stu_slow"}, {B, "stu_fast2"}},
+         0,
+         {"fastpool", "slowpool"},
+         {16, "the STU stu_slow in the SLP s does not support veloximator"}},
+        {"a failing group",
+         {{B, "grp_slow"}, {B, "stu_fast"}},
+         0,
+         {"slowpool"},
          {16, "the storage group grp_slow in the SLP s does not support veloximator"}},
-        {"unknown storage", {{B, "nowhere"}}, 0, {},
+        {"unknown storage",
+         {{B, "nowhere"}},
+         0,
+         {},
          {16, "the STU nowhere in the SLP s is neither storage unit nor storage group"}},
     };
     for (const Case& c : cases) {
@@ -411,7 +499,11 @@ TEST_F(Checks, ResidencePrecedence) {
     stu("gs", "slowpool");
     slp("slp_ok", {{XDB_SLP_OP_BACKUP, "stu_fast"}});
     group("grp_slow", XDB_STGROUP_FAILOVER, {"stu_slow"});
-    struct Case { const char* name; int answer; Line line; };
+    struct Case {
+        const char* name;
+        int answer;
+        Line line;
+    };
     const Case cases[] = {
         {"both", 0, {2, "SLP both does not support veloximator "}},
         {"slp_ok", 1, {2, "SLP slp_ok supports veloximator "}},
@@ -433,8 +525,8 @@ TEST_F(Checks, ResidencePrecedence) {
 // --- policy validation -------------------------------------------------------
 
 const int kGoodType = 13;
-const int kTypeNoLinked = 14;     // 0x40000000 without 0x08000000
-const int kTypeOnlyLinked = 15;   // 0x08000000 without 0x40000000
+const int kTypeNoLinked = 14;    // 0x40000000 without 0x08000000
+const int kTypeOnlyLinked = 15;  // 0x08000000 without 0x40000000
 
 struct Sched {
     int copies;
@@ -467,8 +559,7 @@ struct Policy {
         attr.policy_type = type;
         attr.client_encrypt = encrypt;
         attr.client_compress = compress;
-        for (size_t j = 0; j < res.size(); ++j)
-            attr.residences[j] = const_cast<char*>(res[j]);
+        for (size_t j = 0; j < res.size(); ++j) attr.residences[j] = const_cast<char*>(res[j]);
         attr.residence_count = count == kAll ? static_cast<int>(res.size()) : count;
     }
     Policy(const Policy&) = delete;
@@ -486,16 +577,14 @@ protected:
     static std::vector<std::string> validated() {
         std::vector<std::string> v;
         for (const Line& l : lines("validate_fast_backup_residence"))
-            if (l.level == 2 && l.text.rfind("validating ", 0) == 0)
-                v.push_back(l.text.substr(11));
+            if (l.level == 2 && l.text.rfind("validating ", 0) == 0) v.push_back(l.text.substr(11));
         return v;
     }
     static std::vector<std::string> own_errors() {
         std::vector<std::string> v;
         for (const char* fn : {"validate_fast_backup_enabled", "validate_fast_backup_residence"})
             for (const Line& l : lines(fn))
-                if (l.level == 16)
-                    v.push_back(l.text);
+                if (l.level == 16) v.push_back(l.text);
         return v;
     }
 };
@@ -518,38 +607,146 @@ TEST_F(PolicyChecks, ValidateEnabled) {
     const Case cases[] = {
         {"switch off", 0, kTypeNoLinked, 1, 1, {}, {S}, A, 0, {}, {}},
         {"switch 2 counts as off", 2, kTypeNoLinked, 1, 1, {}, {S}, A, 0, {}, {}},
-        {"type without the second bit", 1, kTypeNoLinked, 1, 1, {}, {F}, A, 144, {},
+        {"type without the second bit",
+         1,
+         kTypeNoLinked,
+         1,
+         1,
+         {},
+         {F},
+         A,
+         144,
+         {},
          {"veloximator is not supported for policy type"}},
-        {"type without the first bit", 1, kTypeOnlyLinked, 0, 0, {}, {F}, A, 144, {},
+        {"type without the first bit",
+         1,
+         kTypeOnlyLinked,
+         0,
+         0,
+         {},
+         {F},
+         A,
+         144,
+         {},
          {"veloximator is not supported for policy type"}},
         {"unknown type", 1, 999, 0, 0, {}, {F}, A, 144, {}, {"veloximator is not supported for policy type"}},
-        {"encryption before compression", 1, kGoodType, 1, 1, {}, {F}, A, 144, {},
+        {"encryption before compression",
+         1,
+         kGoodType,
+         1,
+         1,
+         {},
+         {F},
+         A,
+         144,
+         {},
          {"veloximator is not supported with client encryption"}},
-        {"compression", 1, kGoodType, 0, 1, {}, {F}, A, 144, {},
-         {"veloximator is not supported with client compress"}},
+        {"compression", 1, kGoodType, 0, 1, {}, {F}, A, 144, {}, {"veloximator is not supported with client compress"}},
         {"no schedule, supporting selection", 1, kGoodType, 0, 0, {}, {F}, A, 0, {"stu_fast"}, {}},
-        {"second selection *NULL*", 1, kGoodType, 0, 0, {}, {F, "*NULL*"}, A, 5300, {"stu_fast"},
+        {"second selection *NULL*",
+         1,
+         kGoodType,
+         0,
+         0,
+         {},
+         {F, "*NULL*"},
+         A,
+         5300,
+         {"stu_fast"},
          {"you must select a storage with a veloximator enabled policy"}},
-        {"empty selection", 1, kGoodType, 0, 0, {}, {""}, A, 5300, {},
+        {"empty selection",
+         1,
+         kGoodType,
+         0,
+         0,
+         {},
+         {""},
+         A,
+         5300,
+         {},
          {"you must select a storage with a veloximator enabled policy"}},
-        {"NULL selection", 1, kGoodType, 0, 0, {}, {nullptr}, A, 5300, {},
+        {"NULL selection",
+         1,
+         kGoodType,
+         0,
+         0,
+         {},
+         {nullptr},
+         A,
+         5300,
+         {},
          {"you must select a storage with a veloximator enabled policy"}},
         {"policy selection does not support", 1, kGoodType, 0, 0, {}, {F, S}, A, 5302, {"stu_fast", "stu_slow"}, {}},
-        {"a longer name beginning with *NULL* is a storage", 1, kGoodType, 0, 0, {}, {"*NULL*x"}, A, 5302,
-         {"*NULL*x"}, {}},
+        {"a longer name beginning with *NULL* is a storage",
+         1,
+         kGoodType,
+         0,
+         0,
+         {},
+         {"*NULL*x"},
+         A,
+         5302,
+         {"*NULL*x"},
+         {}},
         {"no selection at all", 1, kGoodType, 0, 0, {}, {}, 0, 0, {}, {}},
         {"negative selection count", 1, kGoodType, 0, 0, {}, {S}, -3, 0, {}, {}},
-        {"every schedule overrides", 1, kGoodType, 0, 0, {{1, {F}}, {2, {"*NULL*", F}}, {3, {"", nullptr, F}}}, {""}, A, 0,
-         {"stu_fast in schedule", "stu_fast in schedule", "stu_fast in schedule"}, {}, true},
-        {"a schedule selecting nothing, no policy selection", 1, kGoodType, 0, 0, {{2, {"*NULL*", ""}}}, {}, 0, 0,
-         {}, {}},
-        {"a schedule selecting nothing falls back to the policy", 1, kGoodType, 0, 0, {{1, {F}}, {1, {nullptr}}},
-         {F}, A, 0, {"stu_fast in schedule", "stu_fast"}, {}},
-        {"schedule storage does not support", 1, kGoodType, 0, 0, {{1, {S}}}, {F}, A, 5301,
-         {"stu_slow in schedule"}, {}},
+        {"every schedule overrides",
+         1,
+         kGoodType,
+         0,
+         0,
+         {{1, {F}}, {2, {"*NULL*", F}}, {3, {"", nullptr, F}}},
+         {""},
+         A,
+         0,
+         {"stu_fast in schedule", "stu_fast in schedule", "stu_fast in schedule"},
+         {},
+         true},
+        {"a schedule selecting nothing, no policy selection",
+         1,
+         kGoodType,
+         0,
+         0,
+         {{2, {"*NULL*", ""}}},
+         {},
+         0,
+         0,
+         {},
+         {}},
+        {"a schedule selecting nothing falls back to the policy",
+         1,
+         kGoodType,
+         0,
+         0,
+         {{1, {F}}, {1, {nullptr}}},
+         {F},
+         A,
+         0,
+         {"stu_fast in schedule", "stu_fast"},
+         {}},
+        {"schedule storage does not support",
+         1,
+         kGoodType,
+         0,
+         0,
+         {{1, {S}}},
+         {F},
+         A,
+         5301,
+         {"stu_slow in schedule"},
+         {}},
         {"0 copies checks the first", 1, kGoodType, 0, 0, {{0, {F, S}}}, {}, 0, 0, {"stu_fast in schedule"}, {}, true},
-        {"3 copies check three", 1, kGoodType, 0, 0, {{3, {F, "stu_fast2", S, S}}}, {}, 0, 5301,
-         {"stu_fast in schedule", "stu_fast2 in schedule", "stu_slow in schedule"}, {}},
+        {"3 copies check three",
+         1,
+         kGoodType,
+         0,
+         0,
+         {{3, {F, "stu_fast2", S, S}}},
+         {},
+         0,
+         5301,
+         {"stu_fast in schedule", "stu_fast2 in schedule", "stu_slow in schedule"},
+         {}},
         {"negative copies select nothing", 1, kGoodType, 0, 0, {{-1, {S}}}, {F}, A, 0, {"stu_fast"}, {}},
     };
     for (const Case& c : cases) {
@@ -559,8 +756,8 @@ TEST_F(PolicyChecks, ValidateEnabled) {
         EXPECT_EQ(c.status, validate_fast_backup_enabled(&p.rec, &p.attr));
         EXPECT_EQ(c.validated, validated());
         EXPECT_EQ(c.errors, own_errors());
-        EXPECT_EQ(c.overrides, logged("validate_fast_backup_residence", 2,
-                                      "all schedules overwrite the policy storage selections"));
+        EXPECT_EQ(c.overrides,
+                  logged("validate_fast_backup_residence", 2, "all schedules overwrite the policy storage selections"));
     }
 }
 
@@ -576,8 +773,8 @@ TEST_F(PolicyChecks, CountsBeyondTheRecordArraysAreBounded) {
     Policy wide(1, kGoodType, {}, full, 1000);
     EXPECT_EQ(0, validate_fast_backup_residence(&wide.rec, &wide.attr));
     EXPECT_EQ(static_cast<size_t>(XDB_MAX_POLICY_RESIDENCES), validated().size());
-    EXPECT_TRUE(logged("validate_fast_backup_residence", 16,
-                       "the policy has 1000 storage selections, checking the first 27"));
+    EXPECT_TRUE(
+        logged("validate_fast_backup_residence", 16, "the policy has 1000 storage selections, checking the first 27"));
 
     rvbase_test_journal_clear();
     std::vector<const char*> copies(XDB_MAX_SCHED_COPIES, "stu_fast");
@@ -612,11 +809,15 @@ TEST_F(PolicyChecks, ByClassnameReadsAndReleasesThePolicy) {
     EXPECT_EQ(0, validate_fast_backup_by_classname("pol_ok", &a.attr));
     EXPECT_EQ(records_before_, xdb_attached_records());
 
-    struct Case { const char* what; bool break_db; int status; };
-    for (const Case& c : {Case{"unknown policy", false, XDB_E_NOT_FOUND}, Case{"unreadable database", true, XDB_E_DATABASE}}) {
+    struct Case {
+        const char* what;
+        bool break_db;
+        int status;
+    };
+    for (const Case& c :
+         {Case{"unknown policy", false, XDB_E_NOT_FOUND}, Case{"unreadable database", true, XDB_E_DATABASE}}) {
         SCOPED_TRACE(c.what);
-        if (c.break_db)
-            xdb_set_database((db_path_ + ".missing").c_str());
+        if (c.break_db) xdb_set_database((db_path_ + ".missing").c_str());
         rvbase_test_journal_clear();
         EXPECT_EQ(c.status, validate_fast_backup_by_classname("nopolicy", &a.attr));
         EXPECT_EQ((std::vector<Line>{{16, std::string("db_getCLASS failed: ") + getECmsg(c.status) + " (" +
@@ -696,8 +897,7 @@ TEST_F(Query, SelectionKeepsOrderAndHoldsOnlyWhatItReturns) {
     EXPECT_STREQ("s3", buf[2].stserver.name);
     EXPECT_STREQ("s4", buf[3].stserver.name);
     EXPECT_STREQ("s5", buf[4].stserver.name);
-    for (int i = 2; i < 5; ++i)
-        EXPECT_EQ(nullptr, buf[i].object_ref) << i;
+    for (int i = 2; i < 5; ++i) EXPECT_EQ(nullptr, buf[i].object_ref) << i;
     EXPECT_EQ(2u, world().live.size());
     EXPECT_EQ(1u, world().live.count(buf[0].object_ref));
     EXPECT_EQ(1u, world().live.count(buf[1].object_ref));
@@ -736,17 +936,23 @@ TEST_F(Query, MappingsFailureSelectsNothing) {
 }
 
 TEST_F(Query, FailuresLeaveTheOutputsUnwritten) {
-    struct Case { const char* what; std::vector<fakeovra::ListReply> replies; int status; std::vector<int> caps; };
+    struct Case {
+        const char* what;
+        std::vector<fakeovra::ListReply> replies;
+        int status;
+        std::vector<int> caps;
+    };
     std::vector<fakeovra::ListReply> growing;
     for (int n = 2; n < 40; ++n)
         growing.push_back(servers(std::vector<fakeovra::StorageServer>(n, {"s", "PureDisk", 1})));
     std::vector<int> growing_caps = {1};
-    for (int n = 2; n <= FB_MAX_LIST_CALLS; ++n)
-        growing_caps.push_back(n);
+    for (int n = 2; n <= FB_MAX_LIST_CALLS; ++n) growing_caps.push_back(n);
     const Case cases[] = {
         {"first call fails", {servers({}, OVRA_E_NOT_CONNECTED)}, OVRA_E_NOT_CONNECTED, {1}},
-        {"second call fails", {servers({{"a", "PureDisk", 1}, {"b", "PureDisk", 1}}), servers({}, 2050301)},
-         2050301, {1, 2}},
+        {"second call fails",
+         {servers({{"a", "PureDisk", 1}, {"b", "PureDisk", 1}}), servers({}, 2050301)},
+         2050301,
+         {1, 2}},
         {"list keeps growing", growing, OVRA_E_NULL_RESULT, growing_caps},
     };
     for (const Case& c : cases) {
@@ -761,10 +967,10 @@ TEST_F(Query, FailuresLeaveTheOutputsUnwritten) {
         EXPECT_EQ(-7, count);
         EXPECT_EQ(c.caps, capacities());
         EXPECT_TRUE(world().live.empty());
-        std::string failed = c.status == OVRA_E_NULL_RESULT
-                                 ? "storage server list still growing after 8 calls, giving up"
-                                 : "ovra_get_storageserverinfo_list call failed, jx_status = " +
-                                       std::to_string(c.status);
+        std::string failed =
+            c.status == OVRA_E_NULL_RESULT
+                ? "storage server list still growing after 8 calls, giving up"
+                : "ovra_get_storageserverinfo_list call failed, jx_status = " + std::to_string(c.status);
         EXPECT_TRUE(logged("get_all_storage_servers", 16, failed));
     }
 }

@@ -22,8 +22,7 @@ const void* hand_out(Token* t) {
 }
 
 int give_back(void** slot) {
-    if (!*slot)
-        return 0;
+    if (!*slot) return 0;
     auto it = world().live.find(*slot);
     if (it == world().live.end()) {
         ++world().bad_releases;
@@ -43,8 +42,7 @@ World& world() {
 }
 
 void reset() {
-    for (const void* t : world().live)
-        delete static_cast<const Token*>(t);
+    for (const void* t : world().live) delete static_cast<const Token*>(t);
     world() = World();
 }
 
@@ -55,14 +53,11 @@ using fakeovra::world;
 extern "C" {
 
 int ovra_get_diskgroupinfo(const ovra_diskgroup_t* diskgroup, int dbmode, ovra_diskgroupinfo_t* info) {
-    if (!diskgroup || !info)
-        return OVRA_E_INVALID_ARGUMENT;
+    if (!diskgroup || !info) return OVRA_E_INVALID_ARGUMENT;
     world().dg_calls.push_back({diskgroup->name, diskgroup->server_type, diskgroup->master_server, dbmode});
     auto it = world().disk_groups.find(diskgroup->name);
-    if (it == world().disk_groups.end())
-        return 2000001;  // the server does not know the group
-    if (it->second.get_status && !it->second.held_on_failure)
-        return it->second.get_status;
+    if (it == world().disk_groups.end()) return 2000001;  // the server does not know the group
+    if (it->second.get_status && !it->second.held_on_failure) return it->second.get_status;
     fakeovra::give_back(&info->object_ref);
     memcpy(&info->diskgroup, diskgroup, sizeof *diskgroup);
     fakeovra::copy(info->diskgroup.server_type, sizeof info->diskgroup.server_type, it->second.server_type);
@@ -74,36 +69,28 @@ int ovra_get_diskgroupinfo(const ovra_diskgroup_t* diskgroup, int dbmode, ovra_d
 }
 
 int ovra_diskgroup_flags(const ovra_diskgroupinfo_t* info, int64_t* flags) {
-    if (!info || !info->object_ref || !world().live.count(info->object_ref))
-        return OVRA_E_INVALID_ARGUMENT;
+    if (!info || !info->object_ref || !world().live.count(info->object_ref)) return OVRA_E_INVALID_ARGUMENT;
     const auto* t = static_cast<const fakeovra::Token*>(info->object_ref);
     const fakeovra::DiskGroup& g = world().disk_groups[t->group];
-    if (g.flags_status)
-        return g.flags_status;
-    if (flags)
-        *flags = g.flags;
+    if (g.flags_status) return g.flags_status;
+    if (flags) *flags = g.flags;
     return 0;
 }
 
 int ovra_removeref_diskgroupinfo(ovra_diskgroupinfo_t* info) {
-    if (!info)
-        return OVRA_E_INVALID_ARGUMENT;
+    if (!info) return OVRA_E_INVALID_ARGUMENT;
     return fakeovra::give_back(&info->object_ref);
 }
 
 int ovra_get_storageserverinfo_list(const char* machine_name, int dbmode, ovra_storageserverinfo_t* stservers,
                                     int num_alloc, int* num_avail) {
-    if (!machine_name || !stservers || num_alloc < 0 || !num_avail)
-        return OVRA_E_INVALID_ARGUMENT;
+    if (!machine_name || !stservers || num_alloc < 0 || !num_avail) return OVRA_E_INVALID_ARGUMENT;
     fakeovra::World& w = world();
     w.list_calls.push_back({machine_name, dbmode, num_alloc});
-    if (w.list_replies.empty())
-        return OVRA_E_NOT_CONNECTED;
+    if (w.list_replies.empty()) return OVRA_E_NOT_CONNECTED;
     const fakeovra::ListReply& r = w.list_replies[w.next_reply];
-    if (w.next_reply + 1 < w.list_replies.size())
-        ++w.next_reply;
-    if (r.status)
-        return r.status;
+    if (w.next_reply + 1 < w.list_replies.size()) ++w.next_reply;
+    if (r.status) return r.status;
     int n = static_cast<int>(r.servers.size());
     *num_avail = n;
     for (int i = 0; i < n && i < num_alloc; ++i) {
@@ -128,16 +115,13 @@ int ovra_storageserver_state(const ovra_storageserverinfo_t* info, int* rvu_stat
 }
 
 int ovra_removeref_storageserver(ovra_storageserverinfo_t* info) {
-    if (!info)
-        return OVRA_E_INVALID_ARGUMENT;
+    if (!info) return OVRA_E_INVALID_ARGUMENT;
     return fakeovra::give_back(&info->object_ref);
 }
 
 int ovra_removeref_storageserver_list(ovra_storageserverinfo_t* infos, int n) {
-    if (!infos || n < 0)
-        return OVRA_E_INVALID_ARGUMENT;
-    for (int i = 0; i < n; ++i)
-        ovra_removeref_storageserver(&infos[i]);
+    if (!infos || n < 0) return OVRA_E_INVALID_ARGUMENT;
+    for (int i = 0; i < n; ++i) ovra_removeref_storageserver(&infos[i]);
     return 0;
 }
 

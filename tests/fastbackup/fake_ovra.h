@@ -14,11 +14,11 @@
 namespace fakeovra {
 
 struct DiskGroup {
-    int get_status = 0;         // answer of ovra_get_diskgroupinfo
+    int get_status = 0;            // answer of ovra_get_diskgroupinfo
     bool held_on_failure = false;  // a failing get_status still leaves the result in the record
-    int flags_status = 0;       // answer of ovra_diskgroup_flags (2050200: property absent)
+    int flags_status = 0;          // answer of ovra_diskgroup_flags (2050200: property absent)
     long long flags = 0;
-    std::string server_type;    // what the server reports for the group
+    std::string server_type;  // what the server reports for the group
 };
 
 struct DiskGroupCall {

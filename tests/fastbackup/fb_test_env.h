@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "rvbase.h"
 #include "rvclient.h"
@@ -33,23 +33,20 @@ inline std::ostream& operator<<(std::ostream& os, const Line& l) {
 inline std::vector<Line> lines(const std::string& fn = "") {
     std::vector<Line> out;
     for (const RvJournalEntry& e : rvbase_test_journal())
-        if (e.kind == "logmsg" && (fn.empty() || e.function == fn))
-            out.push_back({e.level, e.text});
+        if (e.kind == "logmsg" && (fn.empty() || e.function == fn)) out.push_back({e.level, e.text});
     return out;
 }
 
 inline bool logged(const std::string& fn, int level, const std::string& text) {
     for (const Line& l : lines(fn))
-        if (l.level == level && l.text == text)
-            return true;
+        if (l.level == level && l.text == text) return true;
     return false;
 }
 
 inline std::vector<std::string> texts_at(int level) {
     std::vector<std::string> out;
     for (const Line& l : lines())
-        if (l.level == level)
-            out.push_back(l.text);
+        if (l.level == level) out.push_back(l.text);
     return out;
 }
 
@@ -91,8 +88,7 @@ public:
     }
     static void group(const char* name, int method, std::vector<const char*> members) {
         ASSERT_EQ(XDB_OK, xdb_add_stgroup(name, method));
-        for (const char* m : members)
-            ASSERT_EQ(XDB_OK, xdb_add_stgroup_member(name, m));
+        for (const char* m : members) ASSERT_EQ(XDB_OK, xdb_add_stgroup_member(name, m));
     }
     struct Op {
         int kind;
@@ -100,8 +96,7 @@ public:
     };
     static void slp(const char* name, std::vector<Op> ops) {
         ASSERT_EQ(XDB_OK, xdb_add_slp(name));
-        for (const Op& o : ops)
-            ASSERT_EQ(XDB_OK, xdb_add_slp_operation(name, o.kind, o.storage));
+        for (const Op& o : ops) ASSERT_EQ(XDB_OK, xdb_add_slp_operation(name, o.kind, o.storage));
     }
 
 protected:
@@ -109,9 +104,7 @@ protected:
     int records_before_ = 0;
 };
 
-inline std::string current_test_name() {
-    return testing::UnitTest::GetInstance()->current_test_info()->name();
-}
+inline std::string current_test_name() { return testing::UnitTest::GetInstance()->current_test_info()->name(); }
 
 class Env : public testing::Test, public Surroundings {
 protected:

@@ -1,13 +1,13 @@
 // Stand-ins of the configuration database, the client library and the device mappings.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "rvclient.h"
 #include "rvmappings.h"
@@ -22,8 +22,7 @@ std::string temp_path(const std::string& name) {
 class XdbStore : public testing::Test {
 protected:
     void SetUp() override {
-        path_ = temp_path(testing::UnitTest::GetInstance()->current_test_info()->name() +
-                          std::string(".db"));
+        path_ = temp_path(testing::UnitTest::GetInstance()->current_test_info()->name() + std::string(".db"));
         std::remove(path_.c_str());
         ASSERT_EQ(XDB_OK, xdb_create_database(path_.c_str()));
         xdb_set_database(path_.c_str());
@@ -155,8 +154,7 @@ TEST_F(XdbStore, PolicySchedulesAndResidences) {
     EXPECT_STREQ("stu1", s->residences[0]);
     EXPECT_EQ(nullptr, s->residences[1]);
     EXPECT_STREQ("*NULL*", s->residences[2]);
-    for (int i = 3; i < XDB_MAX_SCHED_COPIES; ++i)
-        EXPECT_EQ(nullptr, s->residences[i]);
+    for (int i = 3; i < XDB_MAX_SCHED_COPIES; ++i) EXPECT_EQ(nullptr, s->residences[i]);
     s = s->next;
     ASSERT_NE(nullptr, s);
     EXPECT_STREQ("incr", s->name);
@@ -233,7 +231,9 @@ TEST(RvclientMaster, SetterDrivesTheAnswer) {
 
 class MappingsFile : public testing::Test {
 protected:
-    void SetUp() override { path_ = temp_path(std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".map"); }
+    void SetUp() override {
+        path_ = temp_path(std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".map");
+    }
     void TearDown() override {
         mappings_set_file(nullptr);
         std::remove(path_.c_str());
@@ -255,8 +255,7 @@ protected:
         strncpy(q.third_key, key3, sizeof q.third_key - 1);
         q.selector = selector;
         q.veloximator = 77;
-        if (!GetExtendedAttributes_C_(&q, h))
-            return q.veloximator == 77 ? -1 : -2;
+        if (!GetExtendedAttributes_C_(&q, h)) return q.veloximator == 77 ? -1 : -2;
         return q.veloximator;
     }
     std::string path_;
@@ -272,34 +271,36 @@ TEST_F(MappingsFile, PathComesFromTheSetterOnly) {
 }
 
 TEST_F(MappingsFile, ParsesEntries) {
-    write("# device mappings\n"
-          "\n"
-          "QPT  PureDisk       veloximator=on   # trailing comment\n"
-          "QPT\tAdvancedDisk\tveloximator=off\n"
-          "QPT  Plain\n"
-          "QPT  Yes            color=blue veloximator=yes\n"
-          "QPT  One            veloximator=1\n"
-          "QPT  Twice          veloximator=on\n"
-          "QPT  Twice          veloximator=no\n"
-          "TAPE PureDisk       veloximator=off\n"
-          "QPT  Sixteen_chars_xy veloximator=on\n");
+    write(
+        "# device mappings\n"
+        "\n"
+        "QPT  PureDisk       veloximator=on   # trailing comment\n"
+        "QPT\tAdvancedDisk\tveloximator=off\n"
+        "QPT  Plain\n"
+        "QPT  Yes            color=blue veloximator=yes\n"
+        "QPT  One            veloximator=1\n"
+        "QPT  Twice          veloximator=on\n"
+        "QPT  Twice          veloximator=no\n"
+        "TAPE PureDisk       veloximator=off\n"
+        "QPT  Sixteen_chars_xy veloximator=on\n");
     MAPPINGS_HANDLE h = 0;
     ASSERT_NE(0, InitializeMappings_C_(&h, path_.c_str()));
 
-    struct Case { const char* tech; const char* stype; const char* key3; int selector; int want; };
+    struct Case {
+        const char* tech;
+        const char* stype;
+        const char* key3;
+        int selector;
+        int want;
+    };
     const Case cases[] = {
-        {"QPT", "PureDisk", "", 8, 1},
-        {"QPT", "AdvancedDisk", "", 8, 0},
-        {"QPT", "Plain", "", 8, 0},
-        {"QPT", "Yes", "", 8, 1},
-        {"QPT", "One", "", 8, 1},
-        {"QPT", "Twice", "", 8, 0},        // later line wins
-        {"TAPE", "PureDisk", "", 8, 0},
-        {"QPT", "Sixteen_chars_xy", "", 8, 1},
-        {"QPT", "puredisk", "", 8, -1},    // exact match
-        {"QPT", "Unknown", "", 8, -1},
-        {"QPT", "PureDisk", "x", 8, -1},   // entries have an empty third key
-        {"QPT", "PureDisk", "", 7, -1},    // only the feature selector
+        {"QPT", "PureDisk", "", 8, 1},  {"QPT", "AdvancedDisk", "", 8, 0},
+        {"QPT", "Plain", "", 8, 0},     {"QPT", "Yes", "", 8, 1},
+        {"QPT", "One", "", 8, 1},       {"QPT", "Twice", "", 8, 0},  // later line wins
+        {"TAPE", "PureDisk", "", 8, 0}, {"QPT", "Sixteen_chars_xy", "", 8, 1},
+        {"QPT", "puredisk", "", 8, -1},                                   // exact match
+        {"QPT", "Unknown", "", 8, -1},  {"QPT", "PureDisk", "x", 8, -1},  // entries have an empty third key
+        {"QPT", "PureDisk", "", 7, -1},                                   // only the feature selector
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.tech) + "/" + c.stype + "/" + c.key3 + "/" + std::to_string(c.selector));
@@ -319,19 +320,21 @@ TEST_F(MappingsFile, ReloadReplacesTheTable) {
 }
 
 TEST_F(MappingsFile, FailuresLeaveTheErrorInTheHandle) {
-    struct Case { const char* text; int err; };
+    struct Case {
+        const char* text;
+        int err;
+    };
     const Case cases[] = {
-        {nullptr, ENOENT},                         // file not written
-        {"QPT\n", EINVAL},                         // no server type
-        {"QPT PureDisk veloximator\n", EINVAL},    // no '='
+        {nullptr, ENOENT},                       // file not written
+        {"QPT\n", EINVAL},                       // no server type
+        {"QPT PureDisk veloximator\n", EINVAL},  // no '='
         {"QPT PureDisk veloximator=maybe\n", EINVAL},
         {"QPT PureDisk =on\n", EINVAL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text ? c.text : "(missing)");
         std::remove(path_.c_str());
-        if (c.text)
-            write(c.text);
+        if (c.text) write(c.text);
         MAPPINGS_HANDLE h = 0x1234567812345678ULL;
         int before = mappings_load_count();
         EXPECT_EQ(0, InitializeMappings_C_(&h, path_.c_str()));

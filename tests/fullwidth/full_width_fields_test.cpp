@@ -138,9 +138,9 @@ public:
     }
     ovra_diskvolumeinfo_t* heldVolume() {
         ovra_diskvolumeinfo_t* r = volumes();
-        DS::DiskVolume_var volume = makeDiskVolume("dv", "v", {{"OVRA::flags", "1"},
-                                                              {"OVRA::ReplicationSourceSpec", "src"},
-                                                              {"OVRA::ReplicationTargetSpec", "dst"}});
+        DS::DiskVolume_var volume = makeDiskVolume(
+            "dv", "v",
+            {{"OVRA::flags", "1"}, {"OVRA::ReplicationSourceSpec", "src"}, {"OVRA::ReplicationTargetSpec", "dst"}});
         r->object_ref = makeDiskVolumeInfo(volume)._retn();
         return r;
     }
@@ -321,7 +321,9 @@ std::vector<Case> cases() {
         {"ovra_get_diskgroup_disks", nullptr,
          [](R& r) { return ovra_get_diskgroup_disks(r.heldGroupInfo(), r.disks(2), 2, &r.avail); }},
         {"ovra_create_diskgroup", "createDiskGroup",
-         [](R& r) { return ovra_create_diskgroup(r.groups(), r.servers(2), 2, r.disks(), 1, 0, r.groupInfos(), "why"); }},
+         [](R& r) {
+             return ovra_create_diskgroup(r.groups(), r.servers(2), 2, r.disks(), 1, 0, r.groupInfos(), "why");
+         }},
         {"ovra_import_diskgroup", "importDiskGroup",
          [](R& r) { return ovra_import_diskgroup(r.groups(), r.servers(2), 2, r.groupInfos()); }},
         {"ovra_unimport_diskgroup", "deleteDiskGroup",
@@ -353,7 +355,8 @@ std::vector<Case> cases() {
          [](R& r) { return ovra_diskgroup_physcapacity(r.heldGroupInfo(), &r.number); }},
         {"ovra_diskgroup_max_io_streams", nullptr,
          [](R& r) { return ovra_diskgroup_max_io_streams(r.heldGroupInfo(), &r.number); }},
-        {"ovra_diskgroup_physused", nullptr, [](R& r) { return ovra_diskgroup_physused(r.heldGroupInfo(), &r.number); }},
+        {"ovra_diskgroup_physused", nullptr,
+         [](R& r) { return ovra_diskgroup_physused(r.heldGroupInfo(), &r.number); }},
         // disk volumes and mount points
         {"ovra_get_diskvolumeinfo", "getDiskVolumeInfo",
          [](R& r) { return ovra_get_diskvolumeinfo(r.volumes(), 0, r.volumes()); }},
@@ -385,9 +388,7 @@ std::vector<Case> cases() {
         {"ovra_update_diskvolume_state", "updateDiskVolumeState",
          [](R& r) { return ovra_update_diskvolume_state(r.volumes(), OVRA_STATE_UP, 0, r.volumes(), "why"); }},
         {"ovra_update_diskvolume_internal_state", "updateDiskVolume",
-         [](R& r) {
-             return ovra_update_diskvolume_internal_state(r.volumes(), OVRA_STATE_UP, 0, r.volumes(), "why");
-         }},
+         [](R& r) { return ovra_update_diskvolume_internal_state(r.volumes(), OVRA_STATE_UP, 0, r.volumes(), "why"); }},
         {"ovra_set_diskvolume_flags", nullptr, [](R& r) { return ovra_set_diskvolume_flags(r.volumes(), 1); }},
         {"ovra_get_diskvolume_repsource", nullptr,
          [](R& r) { return ovra_get_diskvolume_repsource(r.heldVolume(), 0, r.text, sizeof r.text); }},
@@ -461,7 +462,8 @@ std::vector<Case> cases() {
         // release
         {"ovra_removeref_diskgroupinfo", nullptr, [](R& r) { return ovra_removeref_diskgroupinfo(r.heldGroupInfo()); }},
         {"ovra_removeref_diskvolumeinfo", nullptr, [](R& r) { return ovra_removeref_diskvolumeinfo(r.heldVolume()); }},
-        {"ovra_removeref_storageserver", nullptr, [](R& r) { return ovra_removeref_storageserver(r.heldServerInfo()); }},
+        {"ovra_removeref_storageserver", nullptr,
+         [](R& r) { return ovra_removeref_storageserver(r.heldServerInfo()); }},
         {"ovra_removeref_enclosureinfo", nullptr,
          [](R& r) { return ovra_removeref_enclosureinfo(r.heldEnclosureInfo()); }},
         {"ovra_removeref_mountpoint", nullptr, [](R& r) { return ovra_removeref_mountpoint(r.heldMountpoint()); }},

@@ -9,8 +9,8 @@ extern "C" {
 #endif
 
 typedef struct ovra_layout_probe {
-    const char* key;   /* "<type> size", "<type>.<field> offset", "<macro>", ... */
-    long long   value;
+    const char* key; /* "<type> size", "<type>.<field> offset", "<macro>", ... */
+    long long value;
 } ovra_layout_probe_t;
 
 extern const ovra_layout_probe_t ovra_layout_c99[];

@@ -1,8 +1,8 @@
 // Holds the records of ovralib.h to their binary layout, as C++ and as C99
 // lay them out: callers in either language pass arrays of them to the
 // library with the record size as stride.
-#include "ovralib.h"
 #include "layout_probe.h"
+#include "ovralib.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +27,9 @@ std::vector<LayoutCase> layout_cases() {
     return {
 #define OVRA_CASE_SIZE(type, bytes) {#type " size", bytes, (long long)sizeof(type)},
 #define OVRA_CASE_ALIGN(type, bytes) {#type " align", bytes, (long long)alignof(type)},
-#define OVRA_CASE_FIELD(type, field, offset, width)                \
+#define OVRA_CASE_FIELD(type, field, offset, width)                         \
     {#type "." #field " offset", offset, (long long)offsetof(type, field)}, \
-    {#type "." #field " width", width, (long long)sizeof(type::field)},
+        {#type "." #field " width", width, (long long)sizeof(type::field)},
 #define OVRA_CASE_CONST(macro, value) {#macro, value, (long long)(macro)},
 #include "layout_cases.h"
 #undef OVRA_CASE_SIZE
@@ -42,8 +42,7 @@ std::vector<LayoutCase> layout_cases() {
 const std::map<std::string, long long>& c99_layout() {
     static const std::map<std::string, long long> table = [] {
         std::map<std::string, long long> t;
-        for (size_t i = 0; i < ovra_layout_c99_count; ++i)
-            t.emplace(ovra_layout_c99[i].key, ovra_layout_c99[i].value);
+        for (size_t i = 0; i < ovra_layout_c99_count; ++i) t.emplace(ovra_layout_c99[i].key, ovra_layout_c99[i].value);
         return t;
     }();
     return table;
@@ -63,8 +62,7 @@ TEST_P(RecordLayout, MatchesInCxxAndC99) {
 
 std::string case_name(const ::testing::TestParamInfo<LayoutCase>& info) {
     std::string name;
-    for (char ch : info.param.key)
-        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    for (char ch : info.param.key) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
     return name;
 }
 

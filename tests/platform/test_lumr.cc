@@ -116,7 +116,10 @@ TEST_F(LumrTest, MessageWithoutArgumentsHasNoNumber) {
 }
 
 TEST_F(LumrTest, InjectedFailureRaisesLisXAndLeavesTheListAlone) {
-    struct Case { int result; bool throws; };
+    struct Case {
+        int result;
+        bool throws;
+    };
     const Case cases[] = {{-7, true}, {-3, true}, {2, true}, {-5, false}, {1, false}, {-1, false}};
     for (const Case& c : cases) {
         Lis args(20);

@@ -3,23 +3,24 @@
 #include <gtest/gtest.h>
 #include <omniORB4/CORBA.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 TEST(RvbaseStrings, StrlcpyCutsAndAlwaysTerminates) {
-    struct Case { const char* src; size_t size; const char* want; size_t result; };
+    struct Case {
+        const char* src;
+        size_t size;
+        const char* want;
+        size_t result;
+    };
     const Case cases[] = {
-        {"abcdef", 4, "abc", 6},
-        {"abc", 4, "abc", 3},
-        {"abcd", 4, "abc", 4},
-        {"", 4, "", 0},
-        {"abc", 1, "", 3},
-        {nullptr, 4, "", 0},
+        {"abcdef", 4, "abc", 6}, {"abc", 4, "abc", 3}, {"abcd", 4, "abc", 4},
+        {"", 4, "", 0},          {"abc", 1, "", 3},    {nullptr, 4, "", 0},
     };
     for (const Case& c : cases) {
         char buf[8];
@@ -37,7 +38,11 @@ TEST(RvbaseStrings, StrlcpyWithSizeZeroWritesNothing) {
 }
 
 TEST(RvbaseStrings, StrlncpyCopiesAtMostNAndTerminates) {
-    struct Case { const char* src; size_t n; const char* want; };
+    struct Case {
+        const char* src;
+        size_t n;
+        const char* want;
+    };
     const Case cases[] = {{"QPT", 8, "QPT"}, {"ABCDEFGHIJ", 8, "ABCDEFGH"}, {"", 4, ""}, {"abc", 0, ""}};
     for (const Case& c : cases) {
         char buf[12];
@@ -95,7 +100,11 @@ TEST_F(RvconfTest, ReadsTqrServerAndServerListInOrder) {
 }
 
 TEST_F(RvconfTest, MissingPiecesAreNull) {
-    struct Case { const char* text; bool tqr; int servers; };
+    struct Case {
+        const char* text;
+        bool tqr;
+        int servers;
+    };
     const Case cases[] = {
         {"SERVER = m1\n", false, 1},
         {"TQR_SERVER = t\n", true, 0},
@@ -153,9 +162,24 @@ struct Args {
     lumrLis_t rec{};
     explicit Args(int msgno) { rec.msgno = msgno; }
     ~Args() { lumrLisFree(&rec); }
-    Args& s(const char* v) { auto* c = cell(); lumrLisAny_string(c, v); lumrLisAddArg(&rec, c); return *this; }
-    Args& i(int v) { auto* c = cell(); lumrLisAny_int(c, v); lumrLisAddArg(&rec, c); return *this; }
-    Args& ll(long long v) { auto* c = cell(); lumrLisAny_longlong(c, v); lumrLisAddArg(&rec, c); return *this; }
+    Args& s(const char* v) {
+        auto* c = cell();
+        lumrLisAny_string(c, v);
+        lumrLisAddArg(&rec, c);
+        return *this;
+    }
+    Args& i(int v) {
+        auto* c = cell();
+        lumrLisAny_int(c, v);
+        lumrLisAddArg(&rec, c);
+        return *this;
+    }
+    Args& ll(long long v) {
+        auto* c = cell();
+        lumrLisAny_longlong(c, v);
+        lumrLisAddArg(&rec, c);
+        return *this;
+    }
     static lumrLisAny_t* cell() { return static_cast<lumrLisAny_t*>(std::malloc(sizeof(lumrLisAny_t))); }
 };
 
@@ -165,7 +189,8 @@ TEST(RvbaseXlatemsg, SubstitutesArgumentsInOrder) {
     a.s("buildProperty():1255").s("Property").i(1).ll(2050001);
     char* text = nullptr;
     ASSERT_EQ(xlatemsg(a.rec, 178, &text, "C"), XLATE_OK);
-    EXPECT_STREQ(text, "Service exception raised in buildProperty():1255: Property (error domain 1, error code 2050001)");
+    EXPECT_STREQ(text,
+                 "Service exception raised in buildProperty():1255: Property (error domain 1, error code 2050001)");
     CORBA::string_free(text);
 
     auto j = rvbase_test_journal();
@@ -176,7 +201,7 @@ TEST(RvbaseXlatemsg, SubstitutesArgumentsInOrder) {
     EXPECT_EQ(j[0].file, "C");
     EXPECT_EQ(j[0].line, XLATE_OK);
     EXPECT_EQ(j[0].args, (std::vector<std::string>{"string:buildProperty():1255", "string:Property", "int:1",
-                                                  "longlong:2050001"}));
+                                                   "longlong:2050001"}));
 }
 
 TEST(RvbaseXlatemsg, CoversTheLibrarysMessageNumbers) {
@@ -199,11 +224,16 @@ TEST(RvbaseXlatemsg, CoversTheLibrarysMessageNumbers) {
 }
 
 TEST(RvbaseXlatemsg, FailuresLeaveTextAlone) {
-    struct Case { int msgno; int originator; int args; int want; };
+    struct Case {
+        int msgno;
+        int originator;
+        int args;
+        int want;
+    };
     const Case cases[] = {
-        {20, 999, 1, XLATE_E_UNKNOWN},   // unknown originator
-        {9999, 178, 1, XLATE_E_UNKNOWN}, // unknown number
-        {18, 178, 0, XLATE_E_ARGS},      // placeholder without argument
+        {20, 999, 1, XLATE_E_UNKNOWN},    // unknown originator
+        {9999, 178, 1, XLATE_E_UNKNOWN},  // unknown number
+        {18, 178, 0, XLATE_E_ARGS},       // placeholder without argument
         {1, 178, 3, XLATE_E_ARGS},
     };
     for (const Case& c : cases) {

@@ -152,8 +152,7 @@ protected:
         full[1] = objectName()[0];
         try {
             root_->unbind(full);
-        } catch (const CosNaming::NamingContext::NotFound&) {
-        }
+        } catch (const CosNaming::NamingContext::NotFound&) {}
     }
 
     static int port_;
@@ -166,8 +165,8 @@ std::string NamingServiceTest::dir_;
 
 TEST_F(NamingServiceTest, BoundNameIsFound) {
     bindObject();
-    CORBA::Object_var found =
-        testOrb().connectToObject(host(), "RVOVRAFSM", "DiskService.DiskServiceMgr", ACE_Time_Value(5), ACE_Time_Value::zero);
+    CORBA::Object_var found = testOrb().connectToObject(host(), "RVOVRAFSM", "DiskService.DiskServiceMgr",
+                                                        ACE_Time_Value(5), ACE_Time_Value::zero);
     ASSERT_FALSE(CORBA::is_nil(found));
     EXPECT_TRUE(found->_is_equivalent(root_));
     EXPECT_FALSE(found->_non_existent());
@@ -176,15 +175,18 @@ TEST_F(NamingServiceTest, BoundNameIsFound) {
 TEST_F(NamingServiceTest, UnboundNamesAnswerNil) {
     bindObject();
     unbindObject();
-    struct Case { const char* service; const char* object; };
+    struct Case {
+        const char* service;
+        const char* object;
+    };
     const Case cases[] = {
-        {"RVOVRAFSM", "DiskService.DiskServiceMgr"},   // context there, object gone
+        {"RVOVRAFSM", "DiskService.DiskServiceMgr"},  // context there, object gone
         {"NOSUCHCONTEXT", "DiskService.DiskServiceMgr"},
-        {"RVOVRAFSM", "DiskService"},                  // kind matters
+        {"RVOVRAFSM", "DiskService"},  // kind matters
     };
     for (const Case& c : cases) {
-        CORBA::Object_var found = testOrb().connectToObject(host(), c.service, c.object, ACE_Time_Value(5),
-                                                           ACE_Time_Value::zero);
+        CORBA::Object_var found =
+            testOrb().connectToObject(host(), c.service, c.object, ACE_Time_Value(5), ACE_Time_Value::zero);
         EXPECT_TRUE(CORBA::is_nil(found)) << c.service << "/" << c.object;
     }
 }
@@ -194,12 +196,11 @@ TEST(OrbConnect, NothingListeningReturns) {
     bool returned = false;
     mustReturn([&] {
         try {
-            CORBA::Object_var o = testOrb().connectToObject("127.0.0.1:" + std::to_string(port), "RVOVRAFSM",
-                                                            "DiskService.DiskServiceMgr", ACE_Time_Value(1),
-                                                            ACE_Time_Value::zero);
+            CORBA::Object_var o =
+                testOrb().connectToObject("127.0.0.1:" + std::to_string(port), "RVOVRAFSM",
+                                          "DiskService.DiskServiceMgr", ACE_Time_Value(1), ACE_Time_Value::zero);
             EXPECT_TRUE(CORBA::is_nil(o));
-        } catch (const CORBA::SystemException&) {
-        }
+        } catch (const CORBA::SystemException&) {}
         returned = true;
     });
     EXPECT_TRUE(returned);
@@ -209,7 +210,10 @@ TEST(OrbConnect, NothingListeningReturns) {
 // has its accept queue full so connecting itself stalls. The lookup must be
 // bounded by the connect time value and raise.
 TEST(OrbConnect, SilentHostsRaiseInsteadOfHanging) {
-    struct Case { const char* what; int extraClients; };
+    struct Case {
+        const char* what;
+        int extraClients;
+    };
     const Case cases[] = {{"silent listener", 0}, {"accept queue full", 4}};
     for (const Case& c : cases) {
         int s = socket(AF_INET, SOCK_STREAM, 0);
@@ -243,15 +247,19 @@ TEST(OrbConnect, SilentHostsRaiseInsteadOfHanging) {
 }
 
 TEST(OrbConnect, BadArgumentsRaiseBadParam) {
-    struct Case { const char* host; const char* service; const char* object; };
+    struct Case {
+        const char* host;
+        const char* service;
+        const char* object;
+    };
     const Case cases[] = {{"", "RVOVRAFSM", "DiskService.DiskServiceMgr"},
                           {"127.0.0.1", "", "DiskService.DiskServiceMgr"},
                           {"127.0.0.1", "RVOVRAFSM", ""},
                           {"127.0.0.1", "RVOVRAFSM", ".DiskServiceMgr"},
                           {"127.0.0.1", "RVOVRAFSM//x", "DiskService.DiskServiceMgr"}};
     for (const Case& c : cases) {
-        EXPECT_THROW(CORBA::Object_var o = testOrb().connectToObject(c.host, c.service, c.object,
-                                                                     ACE_Time_Value(1), ACE_Time_Value::zero),
+        EXPECT_THROW(CORBA::Object_var o = testOrb().connectToObject(c.host, c.service, c.object, ACE_Time_Value(1),
+                                                                     ACE_Time_Value::zero),
                      CORBA::BAD_PARAM)
             << c.host << "#" << c.service << "/" << c.object;
     }

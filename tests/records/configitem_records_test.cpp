@@ -10,9 +10,7 @@ using ovratest::makeConfigItem;
 class ConfigItemRecords : public RecordTest {};
 
 // A fresh item as the callers create it, every member given a value.
-DS::StorageServerConfigItem_var fresh_item(CORBA::Long cdtype) {
-    return makeConfigItem("", "", cdtype);
-}
+DS::StorageServerConfigItem_var fresh_item(CORBA::Long cdtype) { return makeConfigItem("", "", cdtype); }
 
 // The two numberings of the data types, both ways.
 TEST_F(ConfigItemRecords, DataTypeMappingBothWays) {
@@ -89,8 +87,8 @@ TEST_F(ConfigItemRecords, FixedMarkIsExactlyLowerCaseY) {
         SCOPED_TRACE(c.text);
         ovra_configitem_t record = cleared<ovra_configitem_t>();
         record.fixed = 7;
-        ASSERT_EQ(0, ovral_extract_storageserverconfig(
-                         makeConfigItem("n", "v", 0, {{"OVRA::ConfigFixed", c.text}}), &record));
+        ASSERT_EQ(0, ovral_extract_storageserverconfig(makeConfigItem("n", "v", 0, {{"OVRA::ConfigFixed", c.text}}),
+                                                       &record));
         EXPECT_EQ(c.fixed, record.fixed);
     }
     ovra_configitem_t record = cleared<ovra_configitem_t>();

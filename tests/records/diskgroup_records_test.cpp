@@ -16,8 +16,18 @@ TEST_F(DiskGroupRecords, StateConversion) {
         const char* text;
         int state;
     } cases[] = {
-        {"2", 1},  {"3", 2},  {"18", 1}, {"19", 2}, {"0", 3},   {"1", 3},
-        {"4", 3},  {"", 3},   {"abc", 3}, {" 2", 1}, {"3xyz", 2}, {"-14", 1},
+        {"2", 1},
+        {"3", 2},
+        {"18", 1},
+        {"19", 2},
+        {"0", 3},
+        {"1", 3},
+        {"4", 3},
+        {"", 3},
+        {"abc", 3},
+        {" 2", 1},
+        {"3xyz", 2},
+        {"-14", 1},
         // beyond the int range: a defined number (INT_MAX, low bits 15)
         {"99999999999999999999", 3},
     };
@@ -44,10 +54,10 @@ TEST_F(DiskGroupRecords, YesNoCodes) {
         int availability;
         int connectivity;
     } cases[] = {
-        {"OVRA::imported", "yes", 2, 0}, {"OVRA::imported", "Y", 2, 0},  {"OVRA::imported", "No", 1, 0},
-        {"OVRA::imported", "n", 1, 0},   {"OVRA::imported", "", 0, 0},   {"OVRA::imported", "true", 0, 0},
-        {"Connectivity", "Y", 0, 1},     {"Connectivity", "yes", 0, 1},  {"Connectivity", "n", 0, 2},
-        {"Connectivity", "NO", 0, 2},    {"Connectivity", "", 0, 0},     {"Connectivity", "1", 0, 0},
+        {"OVRA::imported", "yes", 2, 0}, {"OVRA::imported", "Y", 2, 0}, {"OVRA::imported", "No", 1, 0},
+        {"OVRA::imported", "n", 1, 0},   {"OVRA::imported", "", 0, 0},  {"OVRA::imported", "true", 0, 0},
+        {"Connectivity", "Y", 0, 1},     {"Connectivity", "yes", 0, 1}, {"Connectivity", "n", 0, 2},
+        {"Connectivity", "NO", 0, 2},    {"Connectivity", "", 0, 0},    {"Connectivity", "1", 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.property) + "=" + c.text);
@@ -155,8 +165,7 @@ TEST_F(DiskGroupRecords, NilAndInvalidPropertyEntries) {
     EXPECT_EQ("tag", text_of(record.user_tag));
     EXPECT_EQ("", text_of(record.system_tag));
     EXPECT_EQ(5, record.low_watermark);
-    const std::vector<std::string> warnings = {"diskgroup.properties[0] is NULL",
-                                               "diskgroup.properties[2] is invalid",
+    const std::vector<std::string> warnings = {"diskgroup.properties[0] is NULL", "diskgroup.properties[2] is invalid",
                                                "diskgroup.properties[3] is invalid"};
     EXPECT_EQ(warnings, messages(OVRA_LOG_WARNING));
 
@@ -258,8 +267,8 @@ TEST_F(DiskGroupRecords, ExtractInfoFillsOnlyEmptyKeyFields) {
     EXPECT_EQ("kept-id", text_of(filled.diskgroup.id));
     EXPECT_EQ("kept-type", text_of(filled.diskgroup.server_type));
     EXPECT_EQ("kept-master", text_of(filled.diskgroup.master_server));
-    for (const char* prefix : {"diskgroup.name = ", "diskgroup.id = ", "diskgroup.server_type = ",
-                               "diskgroup.master_server = "})
+    for (const char* prefix :
+         {"diskgroup.name = ", "diskgroup.id = ", "diskgroup.server_type = ", "diskgroup.master_server = "})
         for (const std::string& m : messages(OVRA_LOG_TRACE)) EXPECT_NE(0u, m.rfind(prefix, 0)) << m;
 }
 
@@ -338,16 +347,16 @@ TEST_F(DiskGroupRecords, PopulateSendsTwoOrThreeProperties) {
         put(key.server_type, "Ostraquin");
         put(key.access_media_server, c.media);
         // a value that already carries state: all of it is replaced
-        DS::DiskGroup_var value = makeDiskGroup("old", "old-id", {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}},
-                                                55, 9);
+        DS::DiskGroup_var value =
+            makeDiskGroup("old", "old-id", {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}}, 55, 9);
         ASSERT_EQ(0, ovral_populate_diskgroup(&key, value));
         EXPECT_STREQ("dg", value->name());
         EXPECT_STREQ("dg-id", value->objId());
         EXPECT_EQ(0, value->type());
         EXPECT_EQ(0, value->size());
         EXPECT_EQ(c.expected, ovratest::propsOf(value->properties()));
-        const std::vector<std::string> traces = {"diskgroup.name = dg", "diskgroup.master_server = ",
-                                                 "diskgroup.server_type = Ostraquin",
+        const std::vector<std::string> traces = {"diskgroup.name = dg",
+                                                 "diskgroup.master_server = ", "diskgroup.server_type = Ostraquin",
                                                  std::string("diskgroup.access_media_server = ") + c.media};
         EXPECT_EQ(traces, messages(OVRA_LOG_TRACE));
     }
@@ -359,9 +368,9 @@ TEST_F(DiskGroupRecords, PopulateSendsTwoOrThreeProperties) {
 TEST_F(DiskGroupRecords, PopulateReadsFieldsWithinTheirWidth) {
     ovra_diskgroup_t key = cleared<ovra_diskgroup_t>();
     put(key.name, std::string(256, 'n'));
-    put(key.id, std::string(257, 'i'));             // unterminated
-    put(key.server_type, std::string(65, 's'));     // unterminated
-    put(key.master_server, std::string(1025, 'm')); // unterminated
+    put(key.id, std::string(257, 'i'));              // unterminated
+    put(key.server_type, std::string(65, 's'));      // unterminated
+    put(key.master_server, std::string(1025, 'm'));  // unterminated
     put(key.access_media_server, std::string(1025, 'a'));
     key.reserved = 0x41414141;  // "AAAA" right after the last field
     DS::DiskGroup_var value = makeDiskGroup("", "");

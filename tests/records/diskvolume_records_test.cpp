@@ -19,10 +19,19 @@ TEST_F(DiskVolumeRecords, StateConversion) {
         const char* text;
         int state;
     } cases[] = {
-        {"1", 1}, {"3", 1}, {"-1", 1}, {"2", 2}, {"6", 2}, {"0", 0}, {"4", 0}, {"x", 0}, {"", 0},
+        {"1", 1},
+        {"3", 1},
+        {"-1", 1},
+        {"2", 2},
+        {"6", 2},
+        {"0", 0},
+        {"4", 0},
+        {"x", 0},
+        {"", 0},
         {" 5z", 1},
         // beyond the int range: INT_MAX (odd) and INT_MIN (no low bits)
-        {"99999999999", 1}, {"-99999999999", 0},
+        {"99999999999", 1},
+        {"-99999999999", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -145,8 +154,8 @@ TEST_F(DiskVolumeRecords, TruncationOfKeyMediaIdAndTag) {
 // A DiskVolumeInfo: name and id only into empty fields, free space as
 // capacity - used (the volume's "OVRA::freeSpace" is unknown there).
 TEST_F(DiskVolumeRecords, ExtractInfoKeepsKeyAndComputesFreeSpace) {
-    DS::DiskVolume_var volume = makeDiskVolume("volume-name", "volume-id",
-                                               {{"OVRA::freeSpace", "1"}, {"OVRA::committedSpace", "30"}});
+    DS::DiskVolume_var volume =
+        makeDiskVolume("volume-name", "volume-id", {{"OVRA::freeSpace", "1"}, {"OVRA::committedSpace", "30"}});
     ovratest::DiskVolumeInfoFields f;
     f.name = "info-name";
     f.capacity = 1000;
@@ -262,16 +271,16 @@ ovra_diskvolumeinfo_t full_record() {
 }
 
 TEST_F(DiskVolumeRecords, PopulateInfoPropertiesWithoutHeldValue) {
-    const ovratest::Props always_head = {{"OVRA::potentialFreeSpace", "-3"},
-                                         {"OVRA::committedSpace", "20"},
-                                         {"OVRA::preCommittedSpace", "9000000000"}};
-    const ovratest::Props always_tail = {{"OVRA::state", "2"},       {"OVRA::maxReaders", "4"},
-                                         {"OVRA::currentReaders", "1"}, {"OVRA::maxWriters", "6"},
+    const ovratest::Props always_head = {
+        {"OVRA::potentialFreeSpace", "-3"}, {"OVRA::committedSpace", "20"}, {"OVRA::preCommittedSpace", "9000000000"}};
+    const ovratest::Props always_tail = {{"OVRA::state", "2"},
+                                         {"OVRA::maxReaders", "4"},
+                                         {"OVRA::currentReaders", "1"},
+                                         {"OVRA::maxWriters", "6"},
                                          {"OVRA::currentWriters", "2"}};
     ovratest::Props with_texts = always_head;
-    with_texts.insert(with_texts.end(), {{"OVRA::diskMediaId", "@m1"},
-                                         {"OVRA::systemTag", "tag"},
-                                         {"Volume Layout String", "tag"}});
+    with_texts.insert(with_texts.end(),
+                      {{"OVRA::diskMediaId", "@m1"}, {"OVRA::systemTag", "tag"}, {"Volume Layout String", "tag"}});
     with_texts.insert(with_texts.end(), always_tail.begin(), always_tail.end());
     ovratest::Props without_texts = always_head;
     without_texts.insert(without_texts.end(), always_tail.begin(), always_tail.end());
@@ -315,8 +324,7 @@ TEST_F(DiskVolumeRecords, PopulateInfoStateTextAndUsedOverflow) {
         record.rvu_state = c.state;
         DS::DiskVolumeInfo_var info = makeDiskVolumeInfo(nullptr);
         ASSERT_EQ(0, ovral_populate_diskvolumeinfo(&record, info));
-        CORBA::String_var sent =
-            DS::DiskServiceHelper::getPropertyByName(info->volume()->properties(), "OVRA::state");
+        CORBA::String_var sent = DS::DiskServiceHelper::getPropertyByName(info->volume()->properties(), "OVRA::state");
         EXPECT_STREQ(c.text, sent.in());
     }
 
@@ -372,7 +380,11 @@ TEST_F(DiskVolumeRecords, PopulateInfoCopiesFromHeldValue) {
          {{"OVRAi::ReplicationSourceAndTargetSpecCount", "0"}, {"OVRA::flags", "1"}, specs[0]},
          {{"OVRA::flags", "1"}, {"OVRAi::ReplicationSourceAndTargetSpecCount", "0"}}},
         {"counter 1, three specs",
-         {specs[0], specs[1], {"OVRA::flags", "5"}, specs[2], {"OVRAi::ReplicationSourceAndTargetSpecCount", "1"},
+         {specs[0],
+          specs[1],
+          {"OVRA::flags", "5"},
+          specs[2],
+          {"OVRAi::ReplicationSourceAndTargetSpecCount", "1"},
           specs[3]},
          {{"OVRA::flags", "5"},
           {"OVRAi::ReplicationSourceAndTargetSpecCount", "1"},

@@ -29,9 +29,9 @@ TEST_F(EnclosureRecords, YesNoCodes) {
         int availability;
         int connectivity;
     } cases[] = {
-        {"Availability", "y", 1, 0}, {"Availability", "Yes", 1, 0}, {"Availability", "N", 2, 0},
-        {"Availability", "no", 2, 0}, {"Availability", "", 0, 0},   {"Availability", "x", 0, 0},
-        {"Connectivity", "Y", 0, 1}, {"Connectivity", "n", 0, 2},   {"Connectivity", "", 0, 0},
+        {"Availability", "y", 1, 0},  {"Availability", "Yes", 1, 0}, {"Availability", "N", 2, 0},
+        {"Availability", "no", 2, 0}, {"Availability", "", 0, 0},    {"Availability", "x", 0, 0},
+        {"Connectivity", "Y", 0, 1},  {"Connectivity", "n", 0, 2},   {"Connectivity", "", 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.property) + "=" + c.text);
@@ -134,9 +134,8 @@ TEST_F(EnclosureRecords, MalformedEntriesOfEachRoutine) {
     ASSERT_EQ(0, ovral_extract_disk(d, &disk));
 
     EXPECT_EQ((std::vector<std::string>{"enclosure.properties[0] is NULL", "enclosure.properties[1] is invalid",
-                                        "enclosureinfo.properties[0] is NULL",
-                                        "enclosureinfo.properties[1] is invalid", "disk.properties[0] is NULL",
-                                        "disk.properties[1] is invalid"}),
+                                        "enclosureinfo.properties[0] is NULL", "enclosureinfo.properties[1] is invalid",
+                                        "disk.properties[0] is NULL", "disk.properties[1] is invalid"}),
               messages(OVRA_LOG_WARNING));
 }
 

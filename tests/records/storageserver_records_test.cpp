@@ -54,14 +54,13 @@ TEST_F(StorageServerRecords, InfoPropertyFlags) {
     const struct {
         const char* text;
         int flags;
-    } cases[] = {{"12abc", 12}, {"abc", 0}, {"-7", -7}, {" 42", 42}, {"99999999999", INT_MAX},
-                 {"-99999999999", INT_MIN}};
+    } cases[] = {
+        {"12abc", 12}, {"abc", 0}, {"-7", -7}, {" 42", 42}, {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         clear_log();
         ovra_storageserverinfo_t record = cleared<ovra_storageserverinfo_t>();
-        DS::StorageServerInfo_var info =
-            makeStorageServerInfo(makeStorageServer("s", "t", {{"OVRA::flags", c.text}}));
+        DS::StorageServerInfo_var info = makeStorageServerInfo(makeStorageServer("s", "t", {{"OVRA::flags", c.text}}));
         ASSERT_EQ(0, ovral_extract_storageserverinfo(info, &record));
         EXPECT_EQ(c.flags, record.property_flags);
         EXPECT_EQ(1, count(OVRA_LOG_TRACE, std::string("stserverinfo.property_flags = ") + c.text));
@@ -71,8 +70,8 @@ TEST_F(StorageServerRecords, InfoPropertyFlags) {
     record.property_flags = 33;
     record.object_ref = reinterpret_cast<void*>(0x10);
     // the info's own name is not read: the record names the host
-    ASSERT_EQ(0, ovral_extract_storageserverinfo(makeStorageServerInfo(makeStorageServer("s", "t"), "info-name"),
-                                                 &record));
+    ASSERT_EQ(
+        0, ovral_extract_storageserverinfo(makeStorageServerInfo(makeStorageServer("s", "t"), "info-name"), &record));
     EXPECT_EQ(33, record.property_flags);
     EXPECT_EQ(reinterpret_cast<void*>(0x10), record.object_ref);
     EXPECT_EQ("s", text_of(record.stserver.name));
@@ -238,10 +237,10 @@ TEST_F(StorageServerRecords, PopulateListCountsAndBadArguments) {
     EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovral_populate_stslist(&record, -1, seq));
     EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovral_populate_stslist(nullptr, 1, seq));
     EXPECT_EQ(OVRA_E_INVALID_ARGUMENT, ovral_populate_stslist(&record, 1, nullptr));
-    EXPECT_EQ((std::vector<std::string>{"Input argument 'num_stservers' is negative (-1)",
-                                        "Input argument 'stservers' is NULL",
-                                        "Input argument 'StorageServerSeq' is NULL"}),
-              messages(OVRA_LOG_ERROR));
+    EXPECT_EQ(
+        (std::vector<std::string>{"Input argument 'num_stservers' is negative (-1)",
+                                  "Input argument 'stservers' is NULL", "Input argument 'StorageServerSeq' is NULL"}),
+        messages(OVRA_LOG_ERROR));
     EXPECT_EQ(0u, seq.length());
 }
 

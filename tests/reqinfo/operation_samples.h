@@ -6,16 +6,30 @@
 
 namespace ovratest {
 
-template <class K> struct Sample;
-template <> struct Sample<ovra::Boolean> { static CORBA::Boolean get() { return true; } };
-template <> struct Sample<ovra::Long> { static CORBA::Long get() { return 3; } };
-template <> struct Sample<ovra::String> { static const char* get() { return "s"; } };
+template <class K>
+struct Sample;
+template <>
+struct Sample<ovra::Boolean> {
+    static CORBA::Boolean get() { return true; }
+};
+template <>
+struct Sample<ovra::Long> {
+    static CORBA::Long get() { return 3; }
+};
+template <>
+struct Sample<ovra::String> {
+    static const char* get() { return "s"; }
+};
 template <class T, const CORBA::TypeCode_ptr* TC>
-struct Sample<ovra::Value<T, TC>> { static T* get() { return nullptr; } };
+struct Sample<ovra::Value<T, TC>> {
+    static T* get() { return nullptr; }
+};
 template <class S, const CORBA::TypeCode_ptr* TC>
 struct Sample<ovra::Sequence<S, TC>> {
-  static const S& get() { static const S empty; return empty; }
+    static const S& get() {
+        static const S empty;
+        return empty;
+    }
 };
-
 
 }  // namespace ovratest

@@ -176,8 +176,7 @@ TEST_F(ArrayTypeTest, DataMoverOfAnotherTypeGivesTheArrayTypeStatus) {
     Names display[1];
     std::memset(display, 0x5A, sizeof display);
     int avail = -1;
-    EXPECT_EQ(ovra_get_datamover_arraytypes("dm1", display, nullptr, 1, &avail), OVRA_E_INVALID_ARGUMENT)
-        << logDump();
+    EXPECT_EQ(ovra_get_datamover_arraytypes("dm1", display, nullptr, 1, &avail), OVRA_E_INVALID_ARGUMENT) << logDump();
     bool found = false;
     for (const LogLine& l : capturedLines())
         if (l.message == "Invalid servertype for storage serverPellumont") {

@@ -58,8 +58,7 @@ TEST_F(AttributeUpdateTest, AttributeTextsAtTheExtremes) {
         ovra_storageserver_t ss = stserverRecord("ss1");
         // no info record: the update's own status, no read-back
         EXPECT_EQ(c.update(&ss, 1, nullptr, "why"), 0) << logDump();
-        EXPECT_EQ(sentServerProps("updateStorageServer"),
-                  (Props{{c.property, c.value}, {"OVRA::AuditReason", "why"}}));
+        EXPECT_EQ(sentServerProps("updateStorageServer"), (Props{{c.property, c.value}, {"OVRA::AuditReason", "why"}}));
         EXPECT_EQ(calls("updateStorageServer")[0].lng(1), 1);
         EXPECT_TRUE(calls("getStorageServerInfo").empty());
     }
@@ -81,8 +80,8 @@ TEST_F(AttributeUpdateTest, OnlyTheStateUpdateTracesTheCall) {
 
 struct RefillCase {
     const char* label;
-    const char* audit;            // "OVRA::AuditSucess" of the update's answer
-    StandIn::Reply refill;        // answer of getStorageServerInfo
+    const char* audit;      // "OVRA::AuditSucess" of the update's answer
+    StandIn::Reply refill;  // answer of getStorageServerInfo
     int status;
     bool refilled;
 };
@@ -155,9 +154,13 @@ TEST_F(AttributeUpdateTest, FailedUpdateSkipsTheRefill) {
         holdIn(record->object_ref, old.in());
 
         EXPECT_EQ(ovra_update_storageserver_flags(&ss, 1, c.dbmode, record.get(), "r"), c.status) << logDump();
-        if (c.message) { EXPECT_EQ(countMessage(c.message), 1); }
+        if (c.message) {
+            EXPECT_EQ(countMessage(c.message), 1);
+        }
         EXPECT_TRUE(calls("getStorageServerInfo").empty());
-        if (c.dbmode == 3) { EXPECT_TRUE(calls("updateStorageServer").empty()); }
+        if (c.dbmode == 3) {
+            EXPECT_TRUE(calls("updateStorageServer").empty());
+        }
         EXPECT_EQ(record->object_ref, old.in());
         ovra_removeref_storageserver(record.get());
     }

@@ -125,8 +125,7 @@ TEST_F(ConfigItemTest, BadDataTypeRefusesTheWholeUpdate) {
         server().script("updateStorageServerConfig", answerWith(configAnswer(1)));
         ovra_storageserver_t ss = stserverRecord("ss1");
         const ovra_configitem_t items[2] = {item("a", "1", 1), item("b", "2", badType)};
-        EXPECT_EQ(ovra_update_storageserver_configitems(&ss, 0, items, 2, "r"), OVRA_E_INVALID_ARGUMENT)
-            << logDump();
+        EXPECT_EQ(ovra_update_storageserver_configitems(&ss, 0, items, 2, "r"), OVRA_E_INVALID_ARGUMENT) << logDump();
         EXPECT_TRUE(logged(16, "Failed to populate StorageServerConfig (error=2050200)"));
         EXPECT_TRUE(calls("updateStorageServerConfig").empty());
     }

@@ -22,8 +22,7 @@ DS::EnclosureSeq enclosures(int n) {
 DS::EnclosureInfoSeq enclosureInfos(int n) {
     DS::EnclosureInfoSeq seq;
     seq.length(n);
-    for (int i = 0; i < n; ++i)
-        seq[i] = enclosureInfo(("enc" + std::to_string(i)).c_str(), {}, i + 1, {"ss1"})._retn();
+    for (int i = 0; i < n; ++i) seq[i] = enclosureInfo(("enc" + std::to_string(i)).c_str(), {}, i + 1, {"ss1"})._retn();
     return seq;
 }
 
@@ -176,11 +175,17 @@ struct ImportCase {
 
 TEST_F(EnclosureTest, ImportSendsNamesDisksAndServers) {
     const std::vector<ImportCase> cases = {
-        {"named", "dg-new", {{"OVRA::diskGroupName", "dg-new"}, {"OVRA::master", "master1"}},
+        {"named",
+         "dg-new",
+         {{"OVRA::diskGroupName", "dg-new"}, {"OVRA::master", "master1"}},
          "Specified diskgroup name = dg-new"},
-        {"NULL name", nullptr, {{"OVRA::master", "master1"}},
+        {"NULL name",
+         nullptr,
+         {{"OVRA::master", "master1"}},
          "Diskgroup name is not specified; Default to the enclosure name"},
-        {"empty name", "", {{"OVRA::master", "master1"}},
+        {"empty name",
+         "",
+         {{"OVRA::master", "master1"}},
          "Diskgroup name is not specified; Default to the enclosure name"},
     };
     const Props own = {{"Enclosure Type", "array"}};
@@ -198,8 +203,7 @@ TEST_F(EnclosureTest, ImportSendsNamesDisksAndServers) {
         std::memset(&dg, 0x5A, sizeof dg);
         dg.object_ref = nullptr;
 
-        ASSERT_EQ(ovra_import_enclosure(record.get(), c.diskgroup_name, "master1", sss, 2, 4, &dg), 0)
-            << logDump();
+        ASSERT_EQ(ovra_import_enclosure(record.get(), c.diskgroup_name, "master1", sss, 2, 4, &dg), 0) << logDump();
         EXPECT_TRUE(logged(2, c.trace));
         EXPECT_TRUE(logged(2, "Specified master server = master1"));
         EXPECT_TRUE(logged(2, "Calling ovra->importEnclosure()"));

@@ -79,8 +79,8 @@ protected:
              [this](int mode) { return ovra_update_storageserver_state(&ss, 1, mode, info.get(), "r"); }},
             {"configitems", "ovra_get_storageserver_configitems", "getStorageServerConfig", true, nullptr,
              [this](int mode) { return ovra_get_storageserver_configitems(&ss, mode, items, 1, &avail); }},
-            {"update configitems", "ovra_update_storageserver_configitems", "updateStorageServerConfig", true,
-             nullptr, [this](int mode) { return ovra_update_storageserver_configitems(&ss, mode, items, 1, "r"); }},
+            {"update configitems", "ovra_update_storageserver_configitems", "updateStorageServerConfig", true, nullptr,
+             [this](int mode) { return ovra_update_storageserver_configitems(&ss, mode, items, 1, "r"); }},
             // the lookup behind it logs as the info lookup
             {"datamover arraytypes", "ovra_get_storageserverinfo", "getStorageServerInfo", false,
              "getStorageServerInfo returned NULL StorageServerInfo",
@@ -91,7 +91,9 @@ protected:
     // Every line of this unit carries `function`.
     void expectLoggedUnder(const char* function) {
         for (const LogLine& l : capturedLines())
-            if (l.file == kUnit) { EXPECT_EQ(l.function, function) << l.message; }
+            if (l.file == kUnit) {
+                EXPECT_EQ(l.function, function) << l.message;
+            }
     }
 
     ovra_storageserver_t ss;
@@ -128,10 +130,9 @@ TEST_F(SharedPathsTest, OrbExceptionIsLoggedUnderTheFunctionAndUnit) {
         if (function == "ovra_update_storageserver_state") trace = "Calling ovra->updateStorageServer";
         if (c.op == std::string("getEnclosureList") || c.op == std::string("getEnclosureInfoList"))
             trace = std::string("Calling ovra->") + c.op + "(provide_union=true)";
-        const bool traced = function != "ovra_update_storageserver_flags" &&
-                            function != "ovra_update_storageserver_flagsext";
-        EXPECT_EQ(logged(2, trace), traced)
-            << logDump();
+        const bool traced =
+            function != "ovra_update_storageserver_flags" && function != "ovra_update_storageserver_flagsext";
+        EXPECT_EQ(logged(2, trace), traced) << logDump();
     }
 }
 
@@ -202,13 +203,16 @@ TEST_F(SharedPathsTest, EmptyReasonIsSentAsAnEmptyValue) {
         {"create", "createStorageServer", [this] { return ovra_create_storageserver(&ss, 0, ""); }, reason},
         {"update", "updateStorageServer", [this] { return ovra_update_storageserver(&ss, 0, ""); }, reason},
         {"delete", "removeStorageServer", [this] { return ovra_delete_storageserver(&ss, 0, ""); }, reason},
-        {"update flags", "updateStorageServer",
+        {"update flags",
+         "updateStorageServer",
          [this] { return ovra_update_storageserver_flags(&ss, 1, 0, nullptr, ""); },
          {{"OVRA::flags", "1"}, {"OVRA::AuditReason", ""}}},
-        {"update flagsext", "updateStorageServer",
+        {"update flagsext",
+         "updateStorageServer",
          [this] { return ovra_update_storageserver_flagsext(&ss, 1, 0, nullptr, ""); },
          {{"OVRA::flagsExt", "1"}, {"OVRA::AuditReason", ""}}},
-        {"update state", "updateStorageServer",
+        {"update state",
+         "updateStorageServer",
          [this] { return ovra_update_storageserver_state(&ss, 1, 0, nullptr, ""); },
          {{"OVRA::AdminUp", "1"}, {"OVRA::AuditReason", ""}}},
         {"update configitems", "updateStorageServerConfig",
@@ -242,17 +246,17 @@ Seq withNilSecond(Make make) {
 
 TEST_F(SharedPathsTest, NilElementIsWarnedAndTheOthersFilled) {
     server().script("getEnclosureList", answerWith(withNilSecond<DS::EnclosureSeq>([](int i) {
-        return makeEnclosure(("enc" + std::to_string(i)).c_str(), "id")._retn();
-    })));
+                        return makeEnclosure(("enc" + std::to_string(i)).c_str(), "id")._retn();
+                    })));
     server().script("getEnclosureInfoList", answerWith(withNilSecond<DS::EnclosureInfoSeq>([](int i) {
-        return enclosureInfo(("enc" + std::to_string(i)).c_str())._retn();
-    })));
+                        return enclosureInfo(("enc" + std::to_string(i)).c_str())._retn();
+                    })));
     server().script("getStorageServerInfoList", answerWith(withNilSecond<DS::StorageServerInfoSeq>([](int i) {
-        return serverInfo(("enc" + std::to_string(i)).c_str())._retn();
-    })));
+                        return serverInfo(("enc" + std::to_string(i)).c_str())._retn();
+                    })));
     server().script("getStorageServerConfig", answerWith(withNilSecond<DS::StorageServerConfigItemSeq>([](int i) {
-        return makeConfigItem(("enc" + std::to_string(i)).c_str(), "v", 0)._retn();
-    })));
+                        return makeConfigItem(("enc" + std::to_string(i)).c_str(), "v", 0)._retn();
+                    })));
     DS::EnclosureInfo_var members = enclosureInfo("members");
     members->disks() = withNilSecond<DS::DiskSeq>(
         [](int i) { return makeDisk(("enc" + std::to_string(i)).c_str(), "id", false)._retn(); });
@@ -285,8 +289,8 @@ TEST_F(SharedPathsTest, NilElementIsWarnedAndTheOthersFilled) {
          "Failed to extract enclosureinfo #1"},
         {"stsinfos", [&] { return ovra_get_storageserverinfo_list("h", 0, si, 3, &avail); }, si, sizeof si[0],
          "Failed to extract stsinfo #1"},
-        {"configitems", [&] { return ovra_get_storageserver_configitems(&ss, 0, ci, 3, &avail); }, ci,
-         sizeof ci[0], "Failed to extract configitem #1"},
+        {"configitems", [&] { return ovra_get_storageserver_configitems(&ss, 0, ci, 3, &avail); }, ci, sizeof ci[0],
+         "Failed to extract configitem #1"},
         {"disks", [&] { return ovra_get_enclosure_disks(holder.get(), d, 3, &avail); }, d, sizeof d[0],
          "Failed to extract disk #1"},
         {"stservers", [&] { return ovra_get_enclosure_stservers(holder.get(), s, 3, &avail); }, s, sizeof s[0],

@@ -27,8 +27,7 @@ std::unique_ptr<ovra_storageserverinfo_t> infoRecord();
 std::unique_ptr<ovra_enclosureinfo_t> enclosureRecord();
 
 // A StorageServerInfo whose host is `name` of `servertype` with `props`.
-DS::StorageServerInfo_var serverInfo(const char* name, const Props& props = {},
-                                     const char* servertype = "Pellumont");
+DS::StorageServerInfo_var serverInfo(const char* name, const Props& props = {}, const char* servertype = "Pellumont");
 // A StorageServer answer, optionally carrying "OVRA::AuditSucess".
 DS::StorageServer_var serverAnswer(const char* audit = nullptr);
 // An EnclosureInfo named `name` with `disks` disks and the hosts given.

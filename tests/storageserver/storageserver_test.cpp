@@ -108,11 +108,14 @@ TEST_F(StorageServerInfoTest, ValidateSendsTheExistenceCheck) {
         Props sent;
     };
     const std::vector<Case> cases = {
-        {"validate", [](auto* s, auto* r) { return ovra_get_storageserverinfo(s, 1, r); },
+        {"validate",
+         [](auto* s, auto* r) { return ovra_get_storageserverinfo(s, 1, r); },
          {{"OVRA::mediaServer", "media1"}, {"OVRA::StorageServerMustExist", "true"}}},
-        {"novalidate", [](auto* s, auto* r) { return ovra_get_storageserverinfo_novalidate(s, 1, r); },
+        {"novalidate",
+         [](auto* s, auto* r) { return ovra_get_storageserverinfo_novalidate(s, 1, r); },
          {{"OVRA::mediaServer", "media1"}}},
-        {"common, validate 0", [](auto* s, auto* r) { return ovra_get_storageserverinfo_common(s, 1, r, 0); },
+        {"common, validate 0",
+         [](auto* s, auto* r) { return ovra_get_storageserverinfo_common(s, 1, r, 0); },
          {{"OVRA::mediaServer", "media1"}}},
     };
     for (const Case& c : cases) {
@@ -129,7 +132,9 @@ TEST_F(StorageServerInfoTest, ValidateSendsTheExistenceCheck) {
         EXPECT_EQ(propsOf(sent->properties()), c.sent);
         EXPECT_EQ(calls("getStorageServerInfo")[0].lng(1), 1);
         for (const LogLine& l : capturedLines())
-            if (l.file == ".\\ovralib_enclosure.cpp") { EXPECT_EQ(l.function, "ovra_get_storageserverinfo"); }
+            if (l.file == ".\\ovralib_enclosure.cpp") {
+                EXPECT_EQ(l.function, "ovra_get_storageserverinfo");
+            }
         ovra_removeref_storageserver(record.get());
     }
 }
@@ -158,9 +163,13 @@ TEST_F(StorageServerInfoTest, ReadersConvertTheHostProperties) {
         {{}, 0, 0, 0},
         {{{"OVRA::state", "1"}, {"OVRA::flags", "5"}, {"OVRA::flagsExt", "6"}}, 1, 5, 6},
         {{{"OVRA::state", "2"}, {"OVRA::flags", "-1"}, {"OVRA::flagsExt", "18446744073709551615"}},
-         2, UINT64_MAX, UINT64_MAX},
+         2,
+         UINT64_MAX,
+         UINT64_MAX},
         {{{"OVRA::state", "3"}, {"OVRA::flags", "-9223372036854775808"}, {"OVRA::flagsExt", "9223372036854775808"}},
-         0, 0x8000000000000000ull, 0x8000000000000000ull},
+         0,
+         0x8000000000000000ull,
+         0x8000000000000000ull},
         {{{"OVRA::state", "0"}, {"OVRA::flags", "junk"}, {"OVRA::flagsExt", "-"}}, 0, 0, 0},
         {{{"OVRA::state", "abc"}}, 0, 0, 0},
         // the first of two properties of one name counts
@@ -273,7 +282,9 @@ TEST_F(StorageServerInfoTest, ChangeFailures) {
             server().script(change.op, c.reply);
             ovra_storageserver_t ss = stserverRecord("ss1");
             EXPECT_EQ(change.change(&ss, 0, "r"), c.status) << logDump();
-            if (c.message) { EXPECT_TRUE(logged(16, change.op + std::string(c.message))); }
+            if (c.message) {
+                EXPECT_TRUE(logged(16, change.op + std::string(c.message)));
+            }
         }
     }
 }

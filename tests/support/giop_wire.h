@@ -9,8 +9,8 @@
 namespace ovratest {
 
 struct IiopAddress {
-  std::string host;
-  int port = 0;
+    std::string host;
+    int port = 0;
 };
 
 // The address of the first IIOP profile of an "IOR:..." string; throws
@@ -30,11 +30,11 @@ enum MessageType : uint8_t { Request = 0, Reply = 1, Fragment = 7 };
 // The 12-byte header at the start of `bytes` (at least kHeaderSize of them);
 // false when it is not one.
 struct Header {
-  uint8_t major = 0, minor = 0;
-  bool littleEndian = false;
-  bool moreFragments = false;
-  uint8_t type = 0;
-  uint32_t size = 0;  // body bytes after the header
+    uint8_t major = 0, minor = 0;
+    bool littleEndian = false;
+    bool moreFragments = false;
+    uint8_t type = 0;
+    uint32_t size = 0;  // body bytes after the header
 };
 bool parseHeader(const std::string& bytes, Header& header);
 

@@ -26,11 +26,10 @@ inline std::vector<LogLine>& capturedLines() {
 }
 
 // A NULL text is kept as "<NULL>" (the localized text as absent).
-extern "C" inline void captureLogger(int level, const char* message, const char* localized,
-                                     const char* function, const char* file, int line) {
-    capturedLines().push_back({level, message ? message : "<NULL>", localized != nullptr,
-                               localized ? localized : "", function ? function : "<NULL>",
-                               file ? file : "<NULL>", line});
+extern "C" inline void captureLogger(int level, const char* message, const char* localized, const char* function,
+                                     const char* file, int line) {
+    capturedLines().push_back({level, message ? message : "<NULL>", localized != nullptr, localized ? localized : "",
+                               function ? function : "<NULL>", file ? file : "<NULL>", line});
 }
 
 // Messages of the captured lines, and lookups over them.

@@ -16,70 +16,70 @@ namespace ovratest {
 
 // Accepts every connection, reads what arrives and never answers.
 class SilentServer {
- public:
-  SilentServer();
-  ~SilentServer();
-  SilentServer(const SilentServer&) = delete;
-  SilentServer& operator=(const SilentServer&) = delete;
+public:
+    SilentServer();
+    ~SilentServer();
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
 
-  int port() const { return port_; }
-  // Connections accepted so far.
-  int accepted() const { return accepted_; }
+    int port() const { return port_; }
+    // Connections accepted so far.
+    int accepted() const { return accepted_; }
 
- private:
-  void run();
+private:
+    void run();
 
-  int listenFd_ = -1;
-  int port_ = 0;
-  int wakeFd_[2] = {-1, -1};
-  std::atomic<int> accepted_{0};
-  std::thread thread_;
+    int listenFd_ = -1;
+    int port_ = 0;
+    int wakeFd_[2] = {-1, -1};
+    std::atomic<int> accepted_{0};
+    std::thread thread_;
 };
 
 // How the proxy spoils a reply.
 enum class Spoil {
-  CutShort,            // half the reply is sent, then both connections close
-  ForeignRequestId,    // the reply carries a request id nobody asked for
-  UnknownReplyStatus,  // a reply status GIOP does not have
-  // Faults of the ORB's own decoding (the decoding faults program only):
-  EmptyRepositoryId,   // the first value announces one repository id, of length 0
-  OversizedFragment,   // the reply, marked as a fragment, claims 8 bytes more than it has
+    CutShort,            // half the reply is sent, then both connections close
+    ForeignRequestId,    // the reply carries a request id nobody asked for
+    UnknownReplyStatus,  // a reply status GIOP does not have
+    // Faults of the ORB's own decoding (the decoding faults program only):
+    EmptyRepositoryId,  // the first value announces one repository id, of length 0
+    OversizedFragment,  // the reply, marked as a fragment, claims 8 bytes more than it has
 };
 const char* spoilName(Spoil how);
 
 // Passes every connection through to `upstream` (host and port of the
 // stand-in), GIOP message by GIOP message; requests pass unchanged.
 class SpoilingProxy {
- public:
-  SpoilingProxy(const std::string& upstreamHost, int upstreamPort);
-  ~SpoilingProxy();
-  SpoilingProxy(const SpoilingProxy&) = delete;
-  SpoilingProxy& operator=(const SpoilingProxy&) = delete;
+public:
+    SpoilingProxy(const std::string& upstreamHost, int upstreamPort);
+    ~SpoilingProxy();
+    SpoilingProxy(const SpoilingProxy&) = delete;
+    SpoilingProxy& operator=(const SpoilingProxy&) = delete;
 
-  int port() const { return port_; }
-  // The next reply to a request for `operation` is spoiled `how`; the
-  // replies after it pass unchanged.
-  void spoilNext(const std::string& operation, Spoil how);
-  // Replies spoiled so far; connections accepted so far.
-  int spoiled() const { return spoiled_; }
-  int accepted() const { return accepted_; }
+    int port() const { return port_; }
+    // The next reply to a request for `operation` is spoiled `how`; the
+    // replies after it pass unchanged.
+    void spoilNext(const std::string& operation, Spoil how);
+    // Replies spoiled so far; connections accepted so far.
+    int spoiled() const { return spoiled_; }
+    int accepted() const { return accepted_; }
 
- private:
-  struct Link;
-  void run();
-  bool relay(Link& link, bool fromClient);
-  bool forwardReply(Link& link, std::string& message);
+private:
+    struct Link;
+    void run();
+    bool relay(Link& link, bool fromClient);
+    bool forwardReply(Link& link, std::string& message);
 
-  std::string upstreamHost_;
-  int upstreamPort_;
-  int listenFd_ = -1;
-  int port_ = 0;
-  int wakeFd_[2] = {-1, -1};
-  std::mutex mutex_;
-  std::map<std::string, Spoil> armed_;
-  std::atomic<int> spoiled_{0};
-  std::atomic<int> accepted_{0};
-  std::thread thread_;
+    std::string upstreamHost_;
+    int upstreamPort_;
+    int listenFd_ = -1;
+    int port_ = 0;
+    int wakeFd_[2] = {-1, -1};
+    std::mutex mutex_;
+    std::map<std::string, Spoil> armed_;
+    std::atomic<int> spoiled_{0};
+    std::atomic<int> accepted_{0};
+    std::thread thread_;
 };
 
 }  // namespace ovratest

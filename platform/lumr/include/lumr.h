@@ -28,53 +28,53 @@
 extern "C" {
 #endif
 
-#define LUMR_OK        0
-#define LUMR_E_NOMEM  (-3)
-#define LUMR_E_ARG    (-7)
-#define LUMR_E_STATE  (-8)
+#define LUMR_OK 0
+#define LUMR_E_NOMEM (-3)
+#define LUMR_E_ARG (-7)
+#define LUMR_E_STATE (-8)
 
 /* Kinds of argument cells. */
-#define LUMR_LIS_INT       1
-#define LUMR_LIS_LONGLONG  2
-#define LUMR_LIS_STRING    3
+#define LUMR_LIS_INT 1
+#define LUMR_LIS_LONGLONG 2
+#define LUMR_LIS_STRING 3
 
 typedef struct lumrLisAny {
-    struct lumrLisAny* next;   /* set by lumrLisAddArg */
-    int kind;                  /* LUMR_LIS_* */
+    struct lumrLisAny* next; /* set by lumrLisAddArg */
+    int kind;                /* LUMR_LIS_* */
     int reserved;
     union {
         int i;
         long long ll;
-        char* s;               /* malloc'd copy, freed with the cell */
+        char* s; /* malloc'd copy, freed with the cell */
     } v;
     void* spare;
 } lumrLisAny_t;
 
 typedef struct lumrLis {
-    int msgno;                 /* message number in the catalogue */
-    lumrLisAny_t* head;        /* first argument, NULL when empty */
+    int msgno;          /* message number in the catalogue */
+    lumrLisAny_t* head; /* first argument, NULL when empty */
 } lumrLis_t;
 
 int lumrLisAny_int(lumrLisAny_t* cell, int value);
 int lumrLisAny_longlong(lumrLisAny_t* cell, long long value);
 int lumrLisAny_string(lumrLisAny_t* cell, const char* value);
 int lumrLisAddArg(lumrLis_t* list, lumrLisAny_t* cell);
-void lumrLisFree(lumrLis_t* list);  /* frees every cell; head = NULL; msgno kept */
+void lumrLisFree(lumrLis_t* list); /* frees every cell; head = NULL; msgno kept */
 
 /* An application-log channel; one per originator. */
 typedef struct lumrLogChannel* lumrLogHandle_t;
 
 lumrLogHandle_t lumrLogOpen(int originator, const char* name);
 void lumrLogClose(lumrLogHandle_t handle);
-int lumrLogOriginator(lumrLogHandle_t handle);  /* -1 for NULL */
+int lumrLogOriginator(lumrLogHandle_t handle); /* -1 for NULL */
 
 typedef struct lumrLogMsg {
-    unsigned int magic;        /* set by lumrLogInitMsg */
+    unsigned int magic; /* set by lumrLogInitMsg */
     lumrLogHandle_t handle;
     int severity;
     int options;
     int appAttr;
-    lumrLis_t* args;           /* attached argument list or NULL */
+    lumrLis_t* args; /* attached argument list or NULL */
 } lumrLogMsg_t;
 
 int lumrLogInitMsg(lumrLogMsg_t* msg, lumrLogHandle_t handle, int severity, int options);
@@ -91,19 +91,19 @@ void lumrLogFreeMsg(lumrLogMsg_t* msg);
 
 /* Test journal: every message lumrLogMsg accepted, in order. */
 struct LumrArg {
-    int kind;                  /* LUMR_LIS_* */
-    long long number;          /* int and long long values */
-    std::string text;          /* string values */
+    int kind;         /* LUMR_LIS_* */
+    long long number; /* int and long long values */
+    std::string text; /* string values */
 };
 
 struct LumrSentMsg {
-    int originator;            /* of the channel */
-    std::string channel;       /* channel name */
+    int originator;      /* of the channel */
+    std::string channel; /* channel name */
     int severity;
     int options;
     int appAttr;
-    int flags;                 /* lumrLogMsg flags */
-    int msgno;                 /* -1 when no argument list was attached */
+    int flags; /* lumrLogMsg flags */
+    int msgno; /* -1 when no argument list was attached */
     std::vector<LumrArg> args;
 };
 

@@ -15,6 +15,7 @@ class LisX {
 public:
     explicit LisX(int code) : m_code(code) {}
     int code() const { return m_code; }
+
 private:
     int m_code;
 };
@@ -27,7 +28,10 @@ public:
 // An argument list for one message number; frees its cells on destruction.
 class Lis : public LisMgr {
 public:
-    explicit Lis(int msgno) : m_rec(), m_p(&m_rec) { m_rec.msgno = msgno; m_rec.head = 0; }
+    explicit Lis(int msgno) : m_rec(), m_p(&m_rec) {
+        m_rec.msgno = msgno;
+        m_rec.head = 0;
+    }
     ~Lis() override { lumrLisFree(m_p); }
     Lis(const Lis&) = delete;
     Lis& operator=(const Lis&) = delete;
@@ -44,7 +48,7 @@ private:
         lumrLisAny_t* cell = static_cast<lumrLisAny_t*>(std::malloc(sizeof(lumrLisAny_t)));
         if (!cell) throw LisX(LUMR_E_NOMEM);
         int r = kind == LUMR_LIS_STRING ? lumrLisAny_string(cell, s)
-              : kind == LUMR_LIS_INT    ? lumrLisAny_int(cell, static_cast<int>(n))
+                : kind == LUMR_LIS_INT  ? lumrLisAny_int(cell, static_cast<int>(n))
                                         : lumrLisAny_longlong(cell, n);
         if (r < -6 || r == LUMR_E_NOMEM || r > 1) {
             std::free(cell);
@@ -67,6 +71,7 @@ public:
     ClassWrap() : m_rec() {}
     T& rec() { return m_rec; }
     const T& rec() const { return m_rec; }
+
 protected:
     T m_rec;
 };
@@ -88,8 +93,11 @@ public:
         m_borrowed = true;
         lumrLogSetArgs(&m_rec, &m_args);
     }
+
 protected:
-    void detach() { if (m_borrowed) m_args.head = 0; }
+    void detach() {
+        if (m_borrowed) m_args.head = 0;
+    }
     lumrLis_t m_args;
     bool m_borrowed;
 };

@@ -47,15 +47,15 @@ typedef uint64_t MAPPINGS_HANDLE;
 
 /* Attribute query record: 328 bytes, zeroed by the caller before use. */
 typedef struct MAPPINGS_ATTR_QUERY {
-    char    reserved0[101];
-    char    technology[9];   /* 101 first key, e.g. "QPT" */
-    char    server_type[17]; /* 110 second key */
-    char    third_key[5];    /* 127 third key; entries of the file have it empty */
-    char    reserved1[8];
-    int32_t selector;        /* 140 MAPPINGS_SELECT_FEATURES */
-    char    reserved2[20];
-    int32_t veloximator;     /* 164 out: non-zero when the feature is enabled */
-    char    reserved3[160];
+    char reserved0[101];
+    char technology[9];   /* 101 first key, e.g. "QPT" */
+    char server_type[17]; /* 110 second key */
+    char third_key[5];    /* 127 third key; entries of the file have it empty */
+    char reserved1[8];
+    int32_t selector; /* 140 MAPPINGS_SELECT_FEATURES */
+    char reserved2[20];
+    int32_t veloximator; /* 164 out: non-zero when the feature is enabled */
+    char reserved3[160];
 } MAPPINGS_ATTR_QUERY;
 
 /*
@@ -63,7 +63,7 @@ typedef struct MAPPINGS_ATTR_QUERY {
  * mappings_set_file (owned by the library, valid until the next set);
  * NULL for other names or while no file is set.
  */
-const char *getQuendarString(const char *name);
+const char* getQuendarString(const char* name);
 
 /*
  * Loads the mappings file at path.  Non-zero on success (the handle then
@@ -73,17 +73,17 @@ const char *getQuendarString(const char *name);
  * Loading the same path again replaces its table; the library keeps one
  * table per path, so repeated loads need no release.
  */
-int InitializeMappings_C_(MAPPINGS_HANDLE *handle, const char *path);
+int InitializeMappings_C_(MAPPINGS_HANDLE* handle, const char* path);
 
 /*
  * Looks up the entry for the query's three keys in the loaded mappings.
  * Non-zero when found (query->veloximator then set), 0 when not found, for an
  * unknown selector, or for a NULL or failed handle.
  */
-int GetExtendedAttributes_C_(MAPPINGS_ATTR_QUERY *query, MAPPINGS_HANDLE *handle);
+int GetExtendedAttributes_C_(MAPPINGS_ATTR_QUERY* query, MAPPINGS_HANDLE* handle);
 
 /* Sets the path that getQuendarString("DEVICE_MAPPINGS_FILE") answers (copied; NULL unsets). */
-void mappings_set_file(const char *path);
+void mappings_set_file(const char* path);
 
 /* Number of InitializeMappings_C_ calls so far, successful or not (tests). */
 int mappings_load_count(void);

@@ -42,15 +42,15 @@ int L_snprintf(char* buf, size_t size, const char* fmt, ...)
 
 #define RVCONF_DEFAULT_FILE "/etc/ravelstow/jx.conf"
 
-#define RVCONF_OK        0
-#define RVCONF_E_ARG     1   /* NULL address, or *info not NULL */
-#define RVCONF_E_OPEN    2   /* file missing or unreadable */
-#define RVCONF_E_SYNTAX  3   /* unknown key or line without '=' */
-#define RVCONF_E_NOMEM   4
+#define RVCONF_OK 0
+#define RVCONF_E_ARG 1    /* NULL address, or *info not NULL */
+#define RVCONF_E_OPEN 2   /* file missing or unreadable */
+#define RVCONF_E_SYNTAX 3 /* unknown key or line without '=' */
+#define RVCONF_E_NOMEM 4
 
 typedef struct rvconf_info {
-    char* tqr_server;      /* NULL when not configured */
-    char** servers;        /* NULL-terminated list, NULL when empty; [0] is the master */
+    char* tqr_server; /* NULL when not configured */
+    char** servers;   /* NULL-terminated list, NULL when empty; [0] is the master */
     int num_servers;
 } rvconf_info_t;
 
@@ -60,7 +60,7 @@ int rvconf_get_info(rvconf_info_t** info);
 void rvconf_free_info(rvconf_info_t** info);
 /* Names the configuration file; NULL restores the default. Copied. */
 void rvconf_set_file(const char* path);
-const char* rvconf_get_file(void);  /* valid until the next rvconf_set_file */
+const char* rvconf_get_file(void); /* valid until the next rvconf_set_file */
 
 /* Log levels as the callers use them: 2 trace, 4 info, 8 warning, 16 error,
  * 32 severe. `text` is logged as is (not a format). */
@@ -74,10 +74,10 @@ const char* getECmsg(int status);
  * placeholders %1..%9 replaced by the arguments in order. On 0, *text is a
  * new string to free with CORBA::string_free. Non-zero: XLATE_E_*. The
  * locale is recorded but only "C"-style English texts exist. */
-#define XLATE_OK         0
-#define XLATE_E_ARG      1   /* NULL text address */
-#define XLATE_E_UNKNOWN  2   /* no such originator/message */
-#define XLATE_E_ARGS     3   /* a placeholder has no argument */
+#define XLATE_OK 0
+#define XLATE_E_ARG 1     /* NULL text address */
+#define XLATE_E_UNKNOWN 2 /* no such originator/message */
+#define XLATE_E_ARGS 3    /* a placeholder has no argument */
 int xlatemsg(lumrLis_t args, int originator, char** text, const char* locale);
 
 #ifdef __cplusplus
@@ -90,7 +90,7 @@ int xlatemsg(lumrLis_t args, int originator, char** text, const char* locale);
 // The application-message channel of a logger: a lumr handle and a switch.
 struct AppMsgChannel {
     lumrLogHandle_t handle;
-    int disabled;          // non-zero: do not send
+    int disabled;  // non-zero: do not send
 };
 
 class RVLogger {
@@ -124,6 +124,7 @@ public:
     ~Tracer();
     Tracer(const Tracer&) = delete;
     Tracer& operator=(const Tracer&) = delete;
+
 private:
     RVLogger* m_logger;
     const void* m_object;
@@ -136,14 +137,14 @@ private:
 // "trace.exit", "xlatemsg", "rvconf".
 struct RvJournalEntry {
     std::string kind;
-    int level;             // logmsg level, logApp severity, else 0
-    int msgno;             // logApp / xlatemsg message number, else -1
-    int originator;        // logger or xlatemsg originator, -1 when none
-    std::string function;  // function name given
-    std::string text;      // logmsg text, logApp insert, translation, rvconf problem
-    std::string file;      // Tracer file; xlatemsg locale
-    int line;              // Tracer line, xlatemsg result
-    const void* object;    // Tracer object
+    int level;                      // logmsg level, logApp severity, else 0
+    int msgno;                      // logApp / xlatemsg message number, else -1
+    int originator;                 // logger or xlatemsg originator, -1 when none
+    std::string function;           // function name given
+    std::string text;               // logmsg text, logApp insert, translation, rvconf problem
+    std::string file;               // Tracer file; xlatemsg locale
+    int line;                       // Tracer line, xlatemsg result
+    const void* object;             // Tracer object
     std::vector<std::string> args;  // xlatemsg arguments, rendered
 };
 

@@ -14,16 +14,16 @@ extern "C" {
 /* Status of db_getservernameEx when no master server is configured. */
 #define RVCLIENT_E_NO_MASTER 4301
 /* buf NULL or size not positive. */
-#define RVCLIENT_E_ARGUMENT  4302
+#define RVCLIENT_E_ARGUMENT 4302
 
 /*
  * Writes the master server's name into buf (at most size - 1 characters,
  * always terminated). 0 on success, non-zero on failure (buf untouched).
  */
-int db_getservernameEx(char *buf, int size);
+int db_getservernameEx(char* buf, int size);
 
 /* Sets the name db_getservernameEx answers (copied; NULL: none configured). */
-void rvclient_set_master_server(const char *name);
+void rvclient_set_master_server(const char* name);
 
 /* Number of db_getservernameEx calls so far (tests). */
 int rvclient_servername_calls(void);

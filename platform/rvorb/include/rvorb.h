@@ -17,8 +17,7 @@
 
 #include "rvbase.h"
 
-typedef ACE_Timer_Queue_T<ACE_Event_Handler*, ACE_Event_Handler_Handle_Timeout_Upcall,
-                          ACE_SYNCH_RECURSIVE_MUTEX>
+typedef ACE_Timer_Queue_T<ACE_Event_Handler*, ACE_Event_Handler_Handle_Timeout_Upcall, ACE_SYNCH_RECURSIVE_MUTEX>
     RvTimerQueue;
 
 // Wraps the process's CORBA ORB.
@@ -60,8 +59,7 @@ public:
     // for other failures (TIMEOUT, TRANSIENT for an unreachable host or
     // object, BAD_PARAM for empty names, BAD_INV_ORDER before init).
     virtual CORBA::Object_ptr connectToObject(const std::string& host, const std::string& service,
-                                              const std::string& object,
-                                              const ACE_Time_Value& connectTimeout,
+                                              const std::string& object, const ACE_Time_Value& connectTimeout,
                                               const ACE_Time_Value& callTimeout);
     // Turns a stringified reference (IOR:, corbaloc:, corbaname:) into a
     // new reference.
@@ -147,8 +145,8 @@ public:
 
 private:
     std::mutex m_lock;
-    std::map<int, RVLogger*> m_loggers;     // owned
-    std::map<int, RVLogger*> m_overrides;   // not owned
+    std::map<int, RVLogger*> m_loggers;    // owned
+    std::map<int, RVLogger*> m_overrides;  // not owned
 };
 
 #endif

@@ -44,15 +44,15 @@ extern "C" {
 #endif
 
 /* Status numbers of the get calls (0 = found and filled). */
-#define XDB_OK             0
-#define XDB_E_NOT_FOUND    4201 /* no record of that name and kind */
-#define XDB_E_DATABASE     4202 /* no database set, or it cannot be read */
-#define XDB_E_ARGUMENT     4203 /* NULL record or name */
-#define XDB_E_NOMEM        4204
+#define XDB_OK 0
+#define XDB_E_NOT_FOUND 4201 /* no record of that name and kind */
+#define XDB_E_DATABASE 4202  /* no database set, or it cannot be read */
+#define XDB_E_ARGUMENT 4203  /* NULL record or name */
+#define XDB_E_NOMEM 4204
 
 /* Media types and sub media types the fast-backup checks know. */
-#define XDB_MEDIA_DISK          0
-#define XDB_MEDIA_DISK_ALT      6
+#define XDB_MEDIA_DISK 0
+#define XDB_MEDIA_DISK_ALT 6
 #define XDB_SUBMEDIA_STSDYNAMIC 6
 
 /* Storage group selection methods. */
@@ -62,74 +62,74 @@ extern "C" {
 #define XDB_SLP_OP_BACKUP 0
 
 /* Bounds of the selection arrays in the policy records. */
-#define XDB_MAX_SCHED_COPIES      20
+#define XDB_MAX_SCHED_COPIES 20
 #define XDB_MAX_POLICY_RESIDENCES 27
 
 /* Storage unit record: 176 bytes. */
 typedef struct STUNIT_REC {
-    char    *label;             /*   0 name of the storage unit */
-    int32_t  version;           /*   8 set by db_initSTUNIT_REC */
-    int32_t  reserved0;         /*  12 */
-    int32_t  media_type;        /*  16 */
-    char     reserved1[66];     /*  20 */
-    int16_t  sub_media_type;    /*  86 */
-    char     reserved2[48];     /*  88 */
-    char    *disk_pool_name;    /* 136 NULL when the unit names no pool */
-    char     reserved3[32];     /* 144 */
+    char* label;            /*   0 name of the storage unit */
+    int32_t version;        /*   8 set by db_initSTUNIT_REC */
+    int32_t reserved0;      /*  12 */
+    int32_t media_type;     /*  16 */
+    char reserved1[66];     /*  20 */
+    int16_t sub_media_type; /*  86 */
+    char reserved2[48];     /*  88 */
+    char* disk_pool_name;   /* 136 NULL when the unit names no pool */
+    char reserved3[32];     /* 144 */
 } STUNIT_REC;
 
 /* Member node of a storage group: 16 bytes. */
 typedef struct STGROUP_MEMBER {
-    char                  *stu_name; /* 0 may be NULL */
-    struct STGROUP_MEMBER *next;     /* 8 */
+    char* stu_name;              /* 0 may be NULL */
+    struct STGROUP_MEMBER* next; /* 8 */
 } STGROUP_MEMBER;
 
 /* Storage group record: 40 bytes. */
 typedef struct STGROUP_REC {
-    char           *name;             /*  0 */
-    int32_t         version;          /*  8 */
-    int32_t         reserved0;        /* 12 */
-    int32_t         selection_method; /* 16 */
-    int32_t         reserved1;        /* 20 */
-    STGROUP_MEMBER *members;          /* 24 NULL when empty */
-    int32_t         member_count;     /* 32 */
-    int32_t         reserved2;        /* 36 */
+    char* name;               /*  0 */
+    int32_t version;          /*  8 */
+    int32_t reserved0;        /* 12 */
+    int32_t selection_method; /* 16 */
+    int32_t reserved1;        /* 20 */
+    STGROUP_MEMBER* members;  /* 24 NULL when empty */
+    int32_t member_count;     /* 32 */
+    int32_t reserved2;        /* 36 */
 } STGROUP_REC;
 
 /* Operation node of a storage lifecycle policy: 104 bytes. */
 typedef struct SS_OPERATION {
-    char                *storage;   /*   0 may be NULL */
-    char                 reserved0[32]; /* 8 */
-    int32_t              kind;      /*  40 XDB_SLP_OP_BACKUP = backup */
-    char                 reserved1[52]; /* 44 */
-    struct SS_OPERATION *next;      /*  96 */
+    char* storage;             /*   0 may be NULL */
+    char reserved0[32];        /* 8 */
+    int32_t kind;              /*  40 XDB_SLP_OP_BACKUP = backup */
+    char reserved1[52];        /* 44 */
+    struct SS_OPERATION* next; /*  96 */
 } SS_OPERATION;
 
 /* Storage lifecycle policy record: 64 bytes. */
 typedef struct SS_REC {
-    char         *name;          /*  0 */
-    int32_t       version;       /*  8 */
-    char          reserved0[44]; /* 12 */
-    SS_OPERATION *operations;    /* 56 NULL when empty */
+    char* name;               /*  0 */
+    int32_t version;          /*  8 */
+    char reserved0[44];       /* 12 */
+    SS_OPERATION* operations; /* 56 NULL when empty */
 } SS_REC;
 
 /* Schedule node of a policy: 448 bytes. */
 typedef struct SCHED_REC {
-    char             *name;                            /*   0 */
-    char              reserved0[128];                  /*   8 */
-    char             *residences[XDB_MAX_SCHED_COPIES]; /* 136 one per copy */
-    char              reserved1[12];                   /* 296 */
-    int32_t           copies;                          /* 308 0 counts as 1 */
-    char              reserved2[128];                  /* 312 */
-    struct SCHED_REC *next;                            /* 440 */
+    char* name;                             /*   0 */
+    char reserved0[128];                    /*   8 */
+    char* residences[XDB_MAX_SCHED_COPIES]; /* 136 one per copy */
+    char reserved1[12];                     /* 296 */
+    int32_t copies;                         /* 308 0 counts as 1 */
+    char reserved2[128];                    /* 312 */
+    struct SCHED_REC* next;                 /* 440 */
 } SCHED_REC;
 
 /* Policy record: 128 bytes. */
 typedef struct CLASS_REC {
-    char      *name;          /*  0 */
-    char       reserved0[64]; /*  8 */
-    SCHED_REC *schedules;     /* 72 NULL when the policy has no schedule */
-    char       reserved1[48]; /* 80 */
+    char* name;           /*  0 */
+    char reserved0[64];   /*  8 */
+    SCHED_REC* schedules; /* 72 NULL when the policy has no schedule */
+    char reserved1[48];   /* 80 */
 } CLASS_REC;
 
 /*
@@ -137,35 +137,35 @@ typedef struct CLASS_REC {
  * product's policy editor); the library only reads it.
  */
 typedef struct CLASS_ATTR {
-    int32_t  policy_type;        /*   0 */
-    int32_t  reserved0;          /*   4 */
-    int32_t  client_compress;    /*   8 non-zero: on */
-    char     reserved1[12];      /*  12 */
-    int32_t  client_encrypt;     /*  24 non-zero: on */
-    char     reserved2[28];      /*  28 */
-    char    *residences[XDB_MAX_POLICY_RESIDENCES]; /* 56 */
-    int32_t  residence_count;    /* 272 */
-    char     reserved3[156];     /* 276 */
-    int32_t  veloximator;        /* 432 1: fast backup on for the policy */
-    int32_t  reserved4;          /* 436 */
+    int32_t policy_type;                         /*   0 */
+    int32_t reserved0;                           /*   4 */
+    int32_t client_compress;                     /*   8 non-zero: on */
+    char reserved1[12];                          /*  12 */
+    int32_t client_encrypt;                      /*  24 non-zero: on */
+    char reserved2[28];                          /*  28 */
+    char* residences[XDB_MAX_POLICY_RESIDENCES]; /* 56 */
+    int32_t residence_count;                     /* 272 */
+    char reserved3[156];                         /* 276 */
+    int32_t veloximator;                         /* 432 1: fast backup on for the policy */
+    int32_t reserved4;                           /* 436 */
 } CLASS_ATTR;
 
 /* --- client interface ---------------------------------------------------- */
 
-int  db_getCLASS(CLASS_REC *rec, const char *policy_name);
-void db_freeCLASS(CLASS_REC *rec);
+int db_getCLASS(CLASS_REC* rec, const char* policy_name);
+void db_freeCLASS(CLASS_REC* rec);
 
-int  db_initSTUNIT_REC(STUNIT_REC *rec, int version);
-int  db_getSTUNIT(const char *stu_name, STUNIT_REC *rec);
-void db_STUNITfree(STUNIT_REC *rec);
+int db_initSTUNIT_REC(STUNIT_REC* rec, int version);
+int db_getSTUNIT(const char* stu_name, STUNIT_REC* rec);
+void db_STUNITfree(STUNIT_REC* rec);
 
-int  db_initSTGROUP(STGROUP_REC *rec, int version);
-int  db_getSTGROUP(const char *group_name, STGROUP_REC *rec);
-void db_STGROUPfree(STGROUP_REC *rec);
+int db_initSTGROUP(STGROUP_REC* rec, int version);
+int db_getSTGROUP(const char* group_name, STGROUP_REC* rec);
+void db_STGROUPfree(STGROUP_REC* rec);
 
-int  db_initSS_REC(SS_REC *rec, int version);
-int  db_getStorageService(const char *slp_name, SS_REC *rec);
-void db_freeSS_REC(SS_REC *rec);
+int db_initSS_REC(SS_REC* rec, int version);
+int db_getStorageService(const char* slp_name, SS_REC* rec);
+void db_freeSS_REC(SS_REC* rec);
 
 /*
  * Feature bits of a policy type (policy_type table); 0 for an unknown type
@@ -177,25 +177,25 @@ int grey_boxes(int policy_type, int mask, int flags);
 /* --- set-up for tests and hosts ------------------------------------------ */
 
 /* Names the SQLite file the get calls read (copied; NULL: no database). */
-void xdb_set_database(const char *path);
-const char *xdb_get_database(void);
+void xdb_set_database(const char* path);
+const char* xdb_get_database(void);
 
 /* Creates the schema above in path (tables that exist are kept). 0 or XDB_E_DATABASE. */
-int xdb_create_database(const char *path);
+int xdb_create_database(const char* path);
 
 /* Runs SQL on the database set with xdb_set_database. 0 or XDB_E_DATABASE. */
-int xdb_exec(const char *sql);
+int xdb_exec(const char* sql);
 
 /* Insert helpers on the current database; each returns 0 or XDB_E_DATABASE. */
-int xdb_add_policy(const char *name);
+int xdb_add_policy(const char* name);
 /* Returns the new schedule's id (> 0), or -1. */
-long long xdb_add_schedule(const char *policy, const char *name, int copies);
-int xdb_add_schedule_residence(long long schedule_id, int copy_index, const char *residence);
-int xdb_add_stunit(const char *name, int media_type, int sub_media_type, const char *disk_pool);
-int xdb_add_stgroup(const char *name, int selection_method);
-int xdb_add_stgroup_member(const char *group, const char *stu);
-int xdb_add_slp(const char *name);
-int xdb_add_slp_operation(const char *slp, int kind, const char *storage);
+long long xdb_add_schedule(const char* policy, const char* name, int copies);
+int xdb_add_schedule_residence(long long schedule_id, int copy_index, const char* residence);
+int xdb_add_stunit(const char* name, int media_type, int sub_media_type, const char* disk_pool);
+int xdb_add_stgroup(const char* name, int selection_method);
+int xdb_add_stgroup_member(const char* group, const char* stu);
+int xdb_add_slp(const char* name);
+int xdb_add_slp_operation(const char* slp, int kind, const char* storage);
 int xdb_add_policy_type(int type, int feature_bits);
 
 /* Records filled by a get call and not yet released by their free call. */
