@@ -239,6 +239,25 @@ void drop_cached_reference() {
 // Operations the server has accepted wait as the ORB's own setting says.
 const ACE_Time_Value kConnectBound(5);
 
+// Bounds the calls made on the cached reference while it lives: each waits
+// at most kConnectBound, then raises CORBA::TIMEOUT (the ORB closes that
+// connection). The reference gets a call time-out of its own, which wins over
+// the host's per-thread and ORB-wide settings without changing them; on
+// leaving it has none of its own again (it was located without one) and
+// follows those settings.
+class ProbeBound {
+public:
+    explicit ProbeBound(CORBA::Object_ptr reference) : m_reference(reference) {
+        omniORB::setClientCallTimeout(m_reference, static_cast<CORBA::ULong>(kConnectBound.msec()));
+    }
+    ~ProbeBound() { omniORB::setClientCallTimeout(m_reference, 0); }
+    ProbeBound(const ProbeBound&) = delete;
+    ProbeBound& operator=(const ProbeBound&) = delete;
+
+private:
+    CORBA::Object_ptr m_reference;  // not owned
+};
+
 // Locates, registers and narrows; the caller handles exceptions.
 DiskServiceMgr_ptr locate(const char* server) {
     kConnectLog.log(LOG_INFO, Msg() << "Connecting to DiskServiceMgr on " << server);
@@ -286,7 +305,7 @@ DiskServiceMgr_ptr ovralibp_connect_ovra() {
     if (!CORBA::is_nil(g_connection.reference)) {
         try {
             {
-                CallBound probe(g_connection.reference, kConnectBound);
+                ProbeBound probe(g_connection.reference);
                 g_connection.reference->ping();
             }
             if (resolved == g_connection.server) return DiskServiceMgr::_duplicate(g_connection.reference);

@@ -158,15 +158,6 @@ CORBA::Object_ptr Orb::connectToObject(const std::string& host, const std::strin
     return found._retn();
 }
 
-CallBound::CallBound(CORBA::Object_ptr reference, const ACE_Time_Value& bound)
-    : m_reference(reference), m_bounded(!CORBA::is_nil(reference) && millis(bound) != 0) {
-    if (m_bounded) omniORB::setClientCallTimeout(m_reference, millis(bound));
-}
-
-CallBound::~CallBound() {
-    if (m_bounded) omniORB::setClientCallTimeout(m_reference, 0);
-}
-
 OrbService* OrbService::Instance() {
     std::lock_guard<std::mutex> g(g_serviceLock);
     return g_service;

@@ -87,27 +87,6 @@ private:
     RvTimerQueue* m_timerQueue;
 };
 
-// Bounds the calls made on one reference while it lives: each waits at
-// most `bound` (then raises CORBA::TIMEOUT and the ORB closes that
-// connection). It gives the reference a call time-out of its own, which wins
-// over the host's per-thread and ORB-wide settings without changing them;
-// on leaving, the reference has none of its own again and follows those
-// settings. For references without a callTimeout of their own (see
-// connectToObject). A zero bound changes nothing.
-//
-//   { CallBound probe(reference, ACE_Time_Value(5)); reference->ping(); }
-class CallBound {
-public:
-    CallBound(CORBA::Object_ptr reference, const ACE_Time_Value& bound);
-    ~CallBound();
-    CallBound(const CallBound&) = delete;
-    CallBound& operator=(const CallBound&) = delete;
-
-private:
-    CORBA::Object_ptr m_reference;  // not owned
-    bool m_bounded;
-};
-
 // The process's ORB service; none until a host installs one.
 class OrbService {
 public:
