@@ -508,7 +508,7 @@ int ovra_get_diskgroup_datamovers(const ovra_diskgroupinfo_t* diskgroupinfo, ovr
         list, diskgroupinfo, datamovers, num_alloc_datamovers, num_avail_datamovers,
         [](DiskService::DiskGroupInfo* info) -> const DiskService::DataMoverSeq& { return info->datamovers(); },
         [](DiskService::DataMover* mover, ovra_datamover_t* entry) {
-            L_strlcpy(*entry, or_empty(mover->name()), sizeof(ovra_datamover_t));
+            copy_into(*entry, or_empty(mover->name()));
             return 0;
         });
 }
@@ -665,7 +665,7 @@ int ovra_update_diskgroup(const ovra_diskgroupinfo_t* diskgroupinfo_in, const un
                                            decimal(diskgroupinfo_in->low_watermark).c_str());
         if (update_mask[OVRA_DG_UPDATE_USER_TAG]) {
             char user_tag[sizeof diskgroupinfo_in->user_tag];  // cut to width - 1
-            L_strlcpy(user_tag, field_text(diskgroupinfo_in->user_tag).c_str(), sizeof user_tag);
+            copy_into(user_tag, field_text(diskgroupinfo_in->user_tag).c_str());
             DiskServiceHelper::addProperty(properties, "OVRA::userTag", user_tag);
         }
         add_audit_reason(properties, reason);

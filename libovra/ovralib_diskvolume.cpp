@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+using ovralib::copy_into;
 using ovralib::decimal;
 using ovralib::field_text;
 using ovralib::LOG_ERROR;
@@ -89,21 +90,21 @@ void fill_from_looked_up_volume(const Operation& op, DiskService::DiskVolumeInfo
     PropertyValue group_name(properties, kDiskGroupNameProperty);
     if (group_name.present()) {
         op.log(LOG_TRACE, Msg() << "diskvolumeinfo.diskgroup.name = " << group_name.text());
-        L_strlcpy(record->diskgroup.name, group_name.text(), sizeof(record->diskgroup.name));
+        copy_into(record->diskgroup.name, group_name.text());
     } else {
         op.log(LOG_ERROR, "DiskServiceHelper::getPropertyByName returned NULL OVRA::diskGroupName");
     }
     PropertyValue master(properties, kMasterProperty);
     if (master.present()) {
         op.log(LOG_TRACE, Msg() << "diskvolumeinfo.diskgroup.master_server = " << master.text());
-        L_strlcpy(record->diskgroup.master_server, master.text(), sizeof(record->diskgroup.master_server));
+        copy_into(record->diskgroup.master_server, master.text());
     } else {
         op.log(LOG_ERROR, "DiskServiceHelper::getPropertyByName returned NULL OVRA::master");
     }
     const char* server_type = result->servertype();
     if (server_type) {
         op.log(LOG_TRACE, Msg() << "diskvolumeinfo.diskgroup.server_type = " << server_type);
-        L_strlcpy(record->diskgroup.server_type, server_type, sizeof(record->diskgroup.server_type));
+        copy_into(record->diskgroup.server_type, server_type);
     } else {
         op.log(LOG_ERROR, "DiskVolumeInfo returned NULL servertype");
     }
@@ -778,7 +779,7 @@ int ovra_get_diskgroup_mountpoints(const ovra_diskgroupinfo_t* diskgroupinfo, ov
         return op.fill_list<ovralib::ListForm::Clearing>(
             result.in(), mountpoints, num_alloc_mps, num_avail_mps, {"getMountPointList - #mountpoints = ", nullptr},
             [&](DiskService::MountPoint* element, ovra_mountpoint_t* entry) -> int {
-                L_strlcpy(entry->path, element->path(), sizeof(entry->path));
+                copy_into(entry->path, element->path());
                 const DiskService::PropertySeq properties = element->properties();
                 for (CORBA::ULong j = 0; j < properties.length(); ++j) {
                     const DiskService::Property* p = properties[j].in();
@@ -791,7 +792,7 @@ int ovra_get_diskgroup_mountpoints(const ovra_diskgroupinfo_t* diskgroupinfo, ov
                         continue;
                     }
                     if (std::strcmp(p->name(), "OVRA::storageServer") == 0) {
-                        L_strlcpy(entry->machine_name, p->value(), sizeof(entry->machine_name));
+                        copy_into(entry->machine_name, p->value());
                         op.log(LOG_TRACE, Msg() << "mountpoint.machine_name = " << p->value());
                     } else if (std::strcmp(p->name(), "OVRA::state") == 0) {
                         entry->state = DiskServiceHelper::parseIntClamped(p->value());

@@ -22,15 +22,6 @@ constexpr char kMustExistProperty[] = "OVRA::StorageServerMustExist";
 // Storage type of the record a data mover is looked up with.
 constexpr int kDataMoverStorageType = 6;
 
-// Bounded copy that always terminates `dst`.
-template <size_t N>
-void copy_text(char (&dst)[N], const char* src) {
-    const char* text = or_empty(src);
-    const size_t length = strnlen(text, N - 1);
-    std::memcpy(dst, text, length);
-    dst[length] = '\0';
-}
-
 // The start of a request about one storage server: the connection, the
 // one-element sequence whose element 0 is sent, the converted database mode.
 struct SingleServer {
@@ -513,12 +504,12 @@ int ovra_get_storageserver_arraytypes(const ovra_storageserverinfo_t* stserverin
                 continue;
             }
             char work[OVRA_ARRAYTYPE_NAME_LEN];
-            copy_text(work, property->value());
+            copy_into(work, property->value());
             char* colon = std::strrchr(work, ':');
             if (!colon) continue;
             *colon = '\0';
-            copy_text(at_display_names[*num_avail_names], colon + 1);
-            if (at_names) copy_text(at_names[*num_avail_names], work);
+            copy_into(at_display_names[*num_avail_names], colon + 1);
+            if (at_names) copy_into(at_names[*num_avail_names], work);
             ++*num_avail_names;
         }
         return 0;
@@ -535,10 +526,10 @@ int ovra_get_datamover_arraytypes(const char* datamover, char (*at_display_names
     return op.guarded([&]() -> int {
         ovra_storageserver_t stserver;
         std::memset(&stserver, 0, sizeof(stserver));
-        copy_text(stserver.name, datamover);
-        copy_text(stserver.server_type, kServerTypeWithArrayTypes);
+        copy_into(stserver.name, datamover);
+        copy_into(stserver.server_type, kServerTypeWithArrayTypes);
         stserver.storage_type = kDataMoverStorageType;
-        copy_text(stserver.access_media_server, datamover);
+        copy_into(stserver.access_media_server, datamover);
         ovra_storageserverinfo_t stserverinfo;
         std::memset(&stserverinfo, 0, sizeof(stserverinfo));
         int status = ovra_get_storageserverinfo_common(&stserver, 0, &stserverinfo, 1);
