@@ -5,11 +5,11 @@
 set -euo pipefail
 packages=(
   cmake g++ make pkg-config
-  libomniorb4-dev omniidl omniorb omniorb-nameserver
+  libomniorb4-dev omniidl omniorb-nameserver
   libace-dev
   libsqlite3-dev
 )
-[ "${1:-}" = "--example" ] || packages+=(libgtest-dev libgmock-dev libbenchmark-dev)
+[ "${1:-}" = "--example" ] || packages+=(libgtest-dev libbenchmark-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
