@@ -299,7 +299,7 @@ int ovra_set_diskvolume_rep(int kind, ovra_diskvolumeinfo_t* diskvolumeinfo, con
             op.log(LOG_TRACE, "add new OVRA_iPROP_REPL_SOURCE_AND_TARGET_SPEC_COUNT");
             DiskServiceHelper::addProperty(properties, kSpecCountProperty, "1");
         } else {
-            int updated = DiskServiceHelper::parseInt(count.text()) + 1;
+            const int64_t updated = static_cast<int64_t>(DiskServiceHelper::parseInt(count.text())) + 1;
             op.log(LOG_TRACE, Msg() << "update existing OVRA_iPROP_REPL_SOURCE_AND_TARGET_SPEC_COUNT to" << updated);
             DiskServiceHelper::updateProperty(properties, kSpecCountProperty, decimal(updated).c_str(), true);
         }

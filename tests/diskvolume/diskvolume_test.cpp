@@ -759,6 +759,21 @@ TEST_F(DiskVolumeTest, AddedSpecificationsAreCountedAndTravelWithTheCreation) {
     ovra_removeref_diskvolumeinfo(record.get());
 }
 
+// The count of specifications the server left at the top of the int range
+// counts on in 64 bits instead of overflowing.
+TEST_F(DiskVolumeTest, SpecCountAtTheTopOfTheIntRangeCountsOn) {
+    DS::DiskVolumeInfo_var info = volume_info({{"OVRAi::ReplicationSourceAndTargetSpecCount", "2147483647"}});
+    auto record = volume_record();
+    holdIn(record->object_ref, info.in());
+    ASSERT_EQ(0, ovra_set_diskvolume_repsource(record.get(), "S0"));
+    EXPECT_TRUE(logged(2, "update existing OVRA_iPROP_REPL_SOURCE_AND_TARGET_SPEC_COUNT to2147483648"));
+    Props props = propsOf(info->volume()->properties());
+    EXPECT_NE(props.end(), std::find(props.begin(), props.end(),
+                                     std::pair<std::string, std::string>{"OVRAi::ReplicationSourceAndTargetSpecCount",
+                                                                         "2147483648"}));
+    ovra_removeref_diskvolumeinfo(record.get());
+}
+
 // A held object that arrived without its volume has no properties to
 // read or change; nothing crashes.
 TEST_F(DiskVolumeTest, HeldObjectWithoutAVolume) {
