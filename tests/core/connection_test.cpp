@@ -14,6 +14,7 @@
 namespace {
 
 using ovratest::LogCapture;
+using ovratest::startsWith;
 using DS = ::Talvoren::Ravelstow::DL::DiskService::DiskServiceMgr;
 
 std::unique_ptr<ovratest::StandInServer> g_server;
@@ -22,8 +23,6 @@ ovratest::StandInServer& server() {
     if (!g_server) g_server.reset(new ovratest::StandInServer);
     return *g_server;
 }
-
-bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
 void expectLines(const LogCapture& log, const std::vector<std::pair<int, std::string>>& expected) {
     ASSERT_EQ(expected.size(), log.lines().size()) << ::testing::PrintToString(log.messages());

@@ -1,7 +1,7 @@
 // What the tests of servers that stop answering and of the host's call
 // time-outs share: one timed ovra_get_diskgroupinfo call, the answer the
-// stand-in gives it, a lookup over the captured lines, and the check that a
-// host's call time-out cuts off an operation the server accepted.
+// stand-in gives it, and the check that a host's call time-out cuts off an
+// operation the server accepted.
 #pragma once
 
 #include "log_capture.h"
@@ -37,13 +37,6 @@ inline TimedCall timedGroupInfoCall() {
 inline StandIn::Reply groupInfoAnswer() {
     DS::DiskGroup_var group = makeDiskGroup("dg1", "g1");
     return answerWith(makeDiskGroupInfo(group));
-}
-
-// A captured line of `function` at `level` that begins with `prefix`.
-inline bool loggedStarting(int level, const std::string& prefix, const std::string& function) {
-    for (const LogLine& l : capturedLines())
-        if (l.level == level && l.function == function && l.message.rfind(prefix, 0) == 0) return true;
-    return false;
 }
 
 // The stand-in holds the operation; the host's bound (under 4.5 s) cuts it
