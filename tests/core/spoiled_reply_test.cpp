@@ -36,7 +36,10 @@ protected:
             server().bindManager(iorAt(real, "127.0.0.1", proxy_->port()));
         }
     }
-    static void TearDownTestSuite() { proxy_.reset(); }
+    static void TearDownTestSuite() {
+        proxy_.reset();
+        LibraryTest::TearDownTestSuite();
+    }
 
     static std::unique_ptr<SpoilingProxy> proxy_;
 };
