@@ -100,7 +100,9 @@ SilentServer::SilentServer() {
     thread_ = std::thread([this] { run(); });
 }
 
-SilentServer::~SilentServer() {
+SilentServer::~SilentServer() { stop(); }
+
+void SilentServer::stop() {
     wakeAndJoin(wakeFd_, thread_);
     closeFd(listenFd_);
 }
@@ -163,7 +165,9 @@ SpoilingProxy::SpoilingProxy(const std::string& upstreamHost, int upstreamPort)
     thread_ = std::thread([this] { run(); });
 }
 
-SpoilingProxy::~SpoilingProxy() {
+SpoilingProxy::~SpoilingProxy() { stop(); }
+
+void SpoilingProxy::stop() {
     wakeAndJoin(wakeFd_, thread_);
     closeFd(listenFd_);
 }

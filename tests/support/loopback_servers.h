@@ -25,6 +25,8 @@ public:
     int port() const { return port_; }
     // Connections accepted so far.
     int accepted() const { return accepted_; }
+    // Closes every connection and the port: a client waiting on it fails.
+    void stop();
 
 private:
     void run();
@@ -63,6 +65,8 @@ public:
     // Replies spoiled so far; connections accepted so far.
     int spoiled() const { return spoiled_; }
     int accepted() const { return accepted_; }
+    // Closes every connection and the port: a client waiting on it fails.
+    void stop();
 
 private:
     struct Link;
