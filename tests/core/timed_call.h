@@ -23,6 +23,11 @@ namespace ovratest {
 struct TimedCall {
     int status;
     std::chrono::steady_clock::duration took;
+
+    // For failure messages.
+    std::string tookText() const {
+        return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()) + " ms";
+    }
 };
 
 // How long a call may run before its server is let go.
@@ -79,7 +84,7 @@ inline void expectHeldOperationCutOffByHost(StandInServer& server) {
         capturedLines().clear();
         const TimedCall cut = timedGroupInfoCall(release);
         EXPECT_EQ(OVRA_E_CORBA_EXCEPTION, cut.status);
-        EXPECT_LT(cut.took, std::chrono::milliseconds(4500));
+        EXPECT_LT(cut.took, std::chrono::milliseconds(4500)) << cut.tookText();
         EXPECT_TRUE(loggedStarting(32, "CORBA exception: TIMEOUT", "ovra_get_diskgroupinfo"))
             << ::testing::PrintToString(messages());
         server.release();

@@ -30,7 +30,7 @@ protected:
         capturedLines().clear();
         const TimedCall call = timedGroupInfoCall(letGo);
         EXPECT_EQ(OVRA_E_NOT_CONNECTED, call.status);
-        EXPECT_LT(call.took, seconds(15));
+        EXPECT_LT(call.took, seconds(15)) << call.tookText();
         EXPECT_TRUE(logged(16, "Failed to connect to DiskServiceMgr (rvtqr)")) << ::testing::PrintToString(messages());
         EXPECT_TRUE(loggedStarting(32, connectFailure, "ovralibp_connect_ovra"))
             << ::testing::PrintToString(messages());
@@ -82,7 +82,7 @@ TEST_F(UnresponsiveServer, AcceptedOperationOutlastsTheConnectionBound) {
         SCOPED_TRACE(after);
         const TimedCall call = timedGroupInfoCall(thaw());
         EXPECT_EQ(0, call.status) << ::testing::PrintToString(messages());
-        EXPECT_GE(call.took, std::chrono::milliseconds(6500));
+        EXPECT_GE(call.took, std::chrono::milliseconds(6500)) << call.tookText();
     }
     EXPECT_EQ(1u, calls("ping").size());
 }
