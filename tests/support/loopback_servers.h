@@ -14,6 +14,10 @@
 
 namespace ovratest {
 
+// A socket listening on a port the kernel picks on 127.0.0.1 (closed on
+// exec); the port into `port`. Throws std::runtime_error.
+int listenLoopback(int& port);
+
 // Accepts every connection, reads what arrives and never answers.
 class SilentServer {
 public:
