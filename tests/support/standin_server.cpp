@@ -101,10 +101,15 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& logPath) {
     return pid;
 }
 
-bool alive(pid_t pid) {
+// Whether our child `pid` still runs; once it has ended (and is reaped
+// here) `pid` becomes -1, so that no later signal can reach a process that
+// reuses the number.
+bool alive(pid_t& pid) {
     if (pid <= 0) return false;
     int status = 0;
-    return waitpid(pid, &status, WNOHANG) == 0;
+    if (waitpid(pid, &status, WNOHANG) == 0) return true;
+    pid = -1;
+    return false;
 }
 
 // SIGTERM, a grace period, then SIGKILL; always reaps the child.
@@ -440,7 +445,6 @@ void StandInServer::startNaming() {
         stopChild(namingPid_, true);
         throw std::runtime_error("omniNames does not answer:\n" + tail(dir_ + "/names.log"));
     }
-    namingPid_ = -1;
 }
 
 void StandInServer::stopNaming() { stopChild(namingPid_, false); }
@@ -461,10 +465,7 @@ void StandInServer::startServer() {
     // Ready when the Control bound under the name is this start's.
     const auto deadline = Clock::now() + kStartTimeout;
     while (Clock::now() < deadline) {
-        if (!alive(serverPid_)) {
-            serverPid_ = -1;
-            throw std::runtime_error("the stand-in server exited:\n" + serverLog());
-        }
+        if (!alive(serverPid_)) throw std::runtime_error("the stand-in server exited:\n" + serverLog());
         try {
             StandIn::Control_var c = resolveControl();
             CORBA::String_var got = c->instanceToken();
@@ -505,7 +506,7 @@ void StandInServer::freezeServer() {
     kill(serverPid_, SIGSTOP);
     // the stop takes effect later; until then its threads still answer
     int status = 0;
-    waitpid(serverPid_, &status, WUNTRACED);
+    if (waitpid(serverPid_, &status, WUNTRACED) == serverPid_ && !WIFSTOPPED(status)) serverPid_ = -1;  // reaped
 }
 
 void StandInServer::thawServer() {
