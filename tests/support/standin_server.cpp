@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -153,20 +154,27 @@ std::string tail(const std::string& path, size_t maxBytes = 4000) {
 
 const char* const kDirPrefix = "ovra-standin-";
 
-// Directories left by test processes that died without their destructors
-// (the servers themselves die with their parent).
-void removeStaleDirs() {
+// The directories of StandInServers in /tmp whose owning process `pick`
+// selects.
+void removeDirs(const std::function<bool(pid_t owner)>& pick) {
     DIR* tmp = opendir("/tmp");
     if (!tmp) return;
-    std::vector<std::string> stale;
+    std::vector<std::string> chosen;
     while (dirent* entry = readdir(tmp)) {
         const std::string name = entry->d_name;
         if (name.compare(0, std::strlen(kDirPrefix), kDirPrefix) != 0) continue;
-        const long owner = std::strtol(name.c_str() + std::strlen(kDirPrefix), nullptr, 10);
-        if (owner > 0 && kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH) stale.push_back("/tmp/" + name);
+        char* end = nullptr;
+        const long owner = std::strtol(name.c_str() + std::strlen(kDirPrefix), &end, 10);
+        if (owner > 0 && *end == '-' && pick(static_cast<pid_t>(owner))) chosen.push_back("/tmp/" + name);
     }
     closedir(tmp);
-    for (const std::string& dir : stale) removeTree(dir);
+    for (const std::string& dir : chosen) removeTree(dir);
+}
+
+// Directories left by test processes that died without their destructors
+// (the servers themselves die with their parent).
+void removeStaleDirs() {
+    removeDirs([](pid_t owner) { return kill(owner, 0) != 0 && errno == ESRCH; });
 }
 
 StandIn::Reply baseReply(StandIn::ReplyKind kind) {
@@ -182,6 +190,10 @@ StandIn::Reply baseReply(StandIn::ReplyKind kind) {
 }
 
 }  // namespace
+
+void removeServerFiles(pid_t owner) {
+    removeDirs([owner](pid_t dirOwner) { return dirOwner == owner; });
+}
 
 std::string describe(const CORBA::Exception& e) {
     std::string s = e._name();
