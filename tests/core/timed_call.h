@@ -62,7 +62,8 @@ inline TimedCall timedGroupInfoCall(const std::function<void()>& letGo) {
     }
     returned.notify_one();
     watchdog.join();
-    if (letGone) ADD_FAILURE() << "the call was still running after 20 s; its server was let go";
+    if (letGone)
+        ADD_FAILURE() << "the call was still running after " << kLetGoAfter.count() << " s; its server was let go";
     ovra_removeref_diskgroupinfo(&info);
     return {status, took};
 }
