@@ -15,9 +15,8 @@
 namespace {
 
 using ovratest::LogCapture;
+using ovratest::startsWith;
 using DS = ::Talvoren::Ravelstow::DL::DiskService::DiskServiceMgr;
-
-bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
 template <class F>
 void expectBounded(F&& f) {

@@ -14,6 +14,7 @@
 namespace {
 
 using ovratest::LogCapture;
+using ovratest::startsWith;
 using DS = ::Talvoren::Ravelstow::DL::DiskService::DiskServiceMgr;
 
 std::unique_ptr<ovratest::StandInServer> g_server;
@@ -22,8 +23,6 @@ ovratest::StandInServer& server() {
     if (!g_server) g_server.reset(new ovratest::StandInServer);
     return *g_server;
 }
-
-bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
 void expectLines(const LogCapture& log, const std::vector<std::pair<int, std::string>>& expected) {
     ASSERT_EQ(expected.size(), log.lines().size()) << ::testing::PrintToString(log.messages());
@@ -117,8 +116,11 @@ TEST(Connection, LostServerGivesNilAndTheNextCallAfterItsReturnConnects) {
     for (const ovratest::LogLine& l : log.lines()) EXPECT_FALSE(startsWith(l.message, "Registerd")) << l.message;
 }
 
-// Killed with its name still bound: the probe fails, the located reference
-// is the dead one again; after a restart the next call reconnects.
+// Killed with its name still bound: the probe fails, and so does the first
+// contact with the dead reference the name still leads to, so the
+// connection answers nil (an exported call then answers 2050201 with
+// "Failed to connect to DiskServiceMgr (rvtqr)"); after a restart the next
+// call reconnects.
 TEST(Connection, KilledServerIsProbedAndReconnectedAfterRestart) {
     DS::_var_type live = ovralibp_connect_ovra();
     ASSERT_FALSE(CORBA::is_nil(live.in()));
@@ -130,7 +132,10 @@ TEST(Connection, KilledServerIsProbedAndReconnectedAfterRestart) {
     ovralib_set_tqrserver(changed.c_str());
     LogCapture log;
     DS::_var_type dead = ovralibp_connect_ovra();
+    EXPECT_TRUE(CORBA::is_nil(dead.in()));
     EXPECT_EQ("Invalid DiskServerMgr connection; Reconnecting...", log.lines().at(0).message);
+    EXPECT_EQ(32, log.lines().back().level);
+    EXPECT_TRUE(startsWith(log.lines().back().message, "CORBA exception: ")) << log.lines().back().message;
     for (const ovratest::LogLine& l : log.lines())
         EXPECT_NE("TQR server setting has changed; Reconnecting...", l.message);
     server().restartServer();

@@ -13,17 +13,33 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 using ovratest::LogCapture;
 
-std::string writeConf(const std::string& text) {
-    static int n = 0;
-    std::string path = "/tmp/ovra_context_test_" + std::to_string(getpid()) + "_" + std::to_string(n++) + ".conf";
-    std::ofstream(path) << text;
-    return path;
-}
+// The configuration files the tests write, removed when the process ends
+// (the library may read the last one named until then).
+class ConfFiles {
+public:
+    ~ConfFiles() {
+        for (const std::string& path : paths_) std::remove(path.c_str());
+    }
+    std::string write(const std::string& text) {
+        std::string path =
+            "/tmp/ovra_context_test_" + std::to_string(getpid()) + "_" + std::to_string(paths_.size()) + ".conf";
+        std::ofstream(path) << text;
+        paths_.push_back(path);
+        return path;
+    }
+
+private:
+    std::vector<std::string> paths_;
+};
+ConfFiles g_confFiles;
+
+std::string writeConf(const std::string& text) { return g_confFiles.write(text); }
 
 const char* const kLoadFailed = "Failed to load Ravelstow configuration (jx.conf)";
 

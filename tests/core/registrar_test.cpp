@@ -64,27 +64,14 @@ TEST(Registrars, RegisterInTableOrder) {
     DS::DiskServiceRegistrar diskService;
     diskService.setSink(&dsSink);
     EXPECT_EQ(0, diskService.init(testOrb()));
-    EXPECT_EQ(ids("IDL:Talvoren/Ravelstow/DL/DiskService/", {"MountPoint",
-                                                             "DiskVolume",
-                                                             "Property",
-                                                             "StorageServerConfigItem",
-                                                             "DiskStorageUnitInfo",
-                                                             "DiskInfo",
-                                                             "StorageServer",
-                                                             "Enclosure",
-                                                             "StorageServerCredentials",
-                                                             "ObjSpec",
-                                                             "DiskStorageUnit",
-                                                             "DiskServiceExceptionDetails",
-                                                             "ServertypeInfo",
-                                                             "EnclosureInfo",
-                                                             "Disk",
-                                                             "DiskGroup",
-                                                             "DiskVolumeInfo",
-                                                             "DiskGroupInfo",
-                                                             "StorageServerInfo",
-                                                             "DataMover"}),
+    // clang-format off
+    EXPECT_EQ(ids("IDL:Talvoren/Ravelstow/DL/DiskService/",
+                  {"MountPoint", "DiskVolume", "Property", "StorageServerConfigItem", "DiskStorageUnitInfo",
+                   "DiskInfo", "StorageServer", "Enclosure", "StorageServerCredentials", "ObjSpec",
+                   "DiskStorageUnit", "DiskServiceExceptionDetails", "ServertypeInfo", "EnclosureInfo", "Disk",
+                   "DiskGroup", "DiskVolumeInfo", "DiskGroupInfo", "StorageServerInfo", "DataMover"}),
               dsSink.seen);
+    // clang-format on
 }
 
 TEST(Registrars, RegisteringTwiceReplacesTheFactories) {

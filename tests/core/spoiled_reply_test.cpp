@@ -36,7 +36,14 @@ protected:
             server().bindManager(iorAt(real, "127.0.0.1", proxy_->port()));
         }
     }
-    static void TearDownTestSuite() { proxy_.reset(); }
+    static void TearDownTestSuite() {
+        proxy_.reset();
+        LibraryTest::TearDownTestSuite();
+    }
+    // A call that outlasts the watchdog is let go by closing the proxy.
+    static TimedCall groupInfoCall() {
+        return timedGroupInfoCall([] { proxy_->stop(); });
+    }
 
     static std::unique_ptr<SpoilingProxy> proxy_;
 };
@@ -56,15 +63,15 @@ TEST_F(SpoiledReply, OperationAnswersTheOrbExceptionAndTheNextCallGoesThrough) {
     server().script("getDiskGroupInfo", groupInfoAnswer());
     for (const Case& c : kCases) {
         SCOPED_TRACE(spoilName(c.how));
-        ASSERT_EQ(0, timedGroupInfoCall().status) << ::testing::PrintToString(messages());
+        ASSERT_EQ(0, groupInfoCall().status) << ::testing::PrintToString(messages());
         const int before = proxy_->spoiled();
         proxy_->spoilNext("getDiskGroupInfo", c.how);
         capturedLines().clear();
-        EXPECT_EQ(OVRA_E_CORBA_EXCEPTION, timedGroupInfoCall().status);
+        EXPECT_EQ(OVRA_E_CORBA_EXCEPTION, groupInfoCall().status);
         EXPECT_EQ(before + 1, proxy_->spoiled());
         EXPECT_TRUE(loggedStarting(32, c.line, "ovra_get_diskgroupinfo")) << ::testing::PrintToString(messages());
         capturedLines().clear();
-        EXPECT_EQ(0, timedGroupInfoCall().status) << ::testing::PrintToString(messages());
+        EXPECT_EQ(0, groupInfoCall().status) << ::testing::PrintToString(messages());
     }
 }
 
@@ -74,10 +81,10 @@ TEST_F(SpoiledReply, SpoiledProbeIsAFailedProbe) {
     server().script("getDiskGroupInfo", groupInfoAnswer());
     for (const Case& c : kCases) {
         SCOPED_TRACE(spoilName(c.how));
-        ASSERT_EQ(0, timedGroupInfoCall().status) << ::testing::PrintToString(messages());
+        ASSERT_EQ(0, groupInfoCall().status) << ::testing::PrintToString(messages());
         proxy_->spoilNext("ping", c.how);
         capturedLines().clear();
-        EXPECT_EQ(0, timedGroupInfoCall().status) << ::testing::PrintToString(messages());
+        EXPECT_EQ(0, groupInfoCall().status) << ::testing::PrintToString(messages());
         EXPECT_TRUE(logged(16, "Invalid DiskServerMgr connection; Reconnecting..."));
         EXPECT_TRUE(loggedStarting(4, "Connecting to DiskServiceMgr on ", "ovralibp_connect_ovra"));
     }

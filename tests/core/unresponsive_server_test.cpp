@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 namespace {
 
@@ -24,14 +25,19 @@ class UnresponsiveServer : public LibraryTest {
 protected:
     // A call against a server that does not answer: refused as no
     // connection, within the bound, with the reason beside the status line.
-    void expectRefusedInTime(const char* connectFailure) {
+    // `letGo` makes the server answer if the call outlasts the watchdog.
+    void expectRefusedInTime(const char* connectFailure, const std::function<void()>& letGo) {
         capturedLines().clear();
-        const TimedCall call = timedGroupInfoCall();
+        const TimedCall call = timedGroupInfoCall(letGo);
         EXPECT_EQ(OVRA_E_NOT_CONNECTED, call.status);
-        EXPECT_LT(call.took, seconds(15));
+        EXPECT_LT(call.took, seconds(15)) << call.tookText();
         EXPECT_TRUE(logged(16, "Failed to connect to DiskServiceMgr (rvtqr)")) << ::testing::PrintToString(messages());
         EXPECT_TRUE(loggedStarting(32, connectFailure, "ovralibp_connect_ovra"))
             << ::testing::PrintToString(messages());
+    }
+    // Lets a frozen stand-in go on.
+    std::function<void()> thaw() {
+        return [this] { server().thawServer(); };
     }
 };
 
@@ -41,29 +47,29 @@ TEST_F(UnresponsiveServer, SilentPortBoundAsTheManagerWithNothingCached) {
     SilentServer silent;
     const std::string real = server().managerIor();
     server().bindManager(iorAt(real, "127.0.0.1", silent.port()));
-    expectRefusedInTime("CORBA exception: TIMEOUT");
+    expectRefusedInTime("CORBA exception: TIMEOUT", [&] { silent.stop(); });
     EXPECT_GE(silent.accepted(), 1);
 
     server().bindManager(real);
     server().script("getDiskGroupInfo", groupInfoAnswer());
-    EXPECT_EQ(0, timedGroupInfoCall().status);
+    EXPECT_EQ(0, timedGroupInfoCall(thaw()).status);
 }
 
 // The cached reference's probe runs out, then the locate's first contact;
 // with nothing cached any more, the next call runs into the first contact.
 TEST_F(UnresponsiveServer, FrozenBetweenTwoCallsThenThawed) {
     server().script("getDiskGroupInfo", groupInfoAnswer());
-    ASSERT_EQ(0, timedGroupInfoCall().status);
+    ASSERT_EQ(0, timedGroupInfoCall(thaw()).status);
 
     server().freezeServer();
-    expectRefusedInTime("CORBA exception: TIMEOUT");
+    expectRefusedInTime("CORBA exception: TIMEOUT", thaw());
     EXPECT_TRUE(logged(16, "Invalid DiskServerMgr connection; Reconnecting..."));
-    expectRefusedInTime("CORBA exception: TIMEOUT");
+    expectRefusedInTime("CORBA exception: TIMEOUT", thaw());
     EXPECT_FALSE(logged(16, "Invalid DiskServerMgr connection; Reconnecting..."));
     server().thawServer();
 
     capturedLines().clear();
-    EXPECT_EQ(0, timedGroupInfoCall().status) << ::testing::PrintToString(messages());
+    EXPECT_EQ(0, timedGroupInfoCall(thaw()).status) << ::testing::PrintToString(messages());
 }
 
 // The host sets no call time-out here, so an accepted operation waits for
@@ -74,9 +80,9 @@ TEST_F(UnresponsiveServer, AcceptedOperationOutlastsTheConnectionBound) {
     server().script("getDiskGroupInfo", delayed(groupInfoAnswer(), 6500));
     for (const char* after : {"a locate", "a probe"}) {
         SCOPED_TRACE(after);
-        const TimedCall call = timedGroupInfoCall();
+        const TimedCall call = timedGroupInfoCall(thaw());
         EXPECT_EQ(0, call.status) << ::testing::PrintToString(messages());
-        EXPECT_GE(call.took, std::chrono::milliseconds(6500));
+        EXPECT_GE(call.took, std::chrono::milliseconds(6500)) << call.tookText();
     }
     EXPECT_EQ(1u, calls("ping").size());
 }

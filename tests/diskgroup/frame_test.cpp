@@ -38,6 +38,7 @@ struct BadArgs {
 };
 
 std::vector<BadArgs> badArgCases() {
+    // clang-format off
     return {
         {"ovra_get_diskgroup_list",
          [](Records& r) { return ovra_get_diskgroup_list(nullptr, 0, 0, 0, 0, r.list, 4, &r.avail); },
@@ -65,29 +66,19 @@ std::vector<BadArgs> badArgCases() {
          },
          "Input argument 'storage_unit_label' is NULL"},
         {"ovra_get_diskgroupinfo_list_by_storage_unit_label",
-         [](Records& r) {
-             return ovra_get_diskgroupinfo_list_by_storage_unit_label("m", "l", "", 0, nullptr, &r.avail);
-         },
+         [](Records& r) { return ovra_get_diskgroupinfo_list_by_storage_unit_label("m", "l", "", 0, nullptr, &r.avail); },
          "Input argument 'diskgroups' is NULL"},
         {"ovra_get_diskgroupinfo_list_by_storage_unit_label",
-         [](Records& r) {
-             return ovra_get_diskgroupinfo_list_by_storage_unit_label("m", "l", "", 0, &r.groupBlock, nullptr);
-         },
+         [](Records& r) { return ovra_get_diskgroupinfo_list_by_storage_unit_label("m", "l", "", 0, &r.groupBlock, nullptr); },
          "Input argument 'num_diskgroups' is NULL"},
         {"ovra_get_QPT_LSU_list_by_storage_unit_label",
-         [](Records&) {
-             return ovra_get_QPT_LSU_list_by_storage_unit_label(nullptr, "l", "", 0, nullptr, nullptr, nullptr);
-         },
+         [](Records&) { return ovra_get_QPT_LSU_list_by_storage_unit_label(nullptr, "l", "", 0, nullptr, nullptr, nullptr); },
          "Input argument 'master_server' is NULL"},
         {"ovra_get_QPT_LSU_list_by_storage_unit_label",
-         [](Records& r) {
-             return ovra_get_QPT_LSU_list_by_storage_unit_label("m", "l", "", 0, nullptr, nullptr, &r.avail);
-         },
+         [](Records& r) { return ovra_get_QPT_LSU_list_by_storage_unit_label("m", "l", "", 0, nullptr, nullptr, &r.avail); },
          "Input argument 'lsus' is NULL"},
         {"ovra_get_QPT_LSU_list_by_storage_unit_label",
-         [](Records& r) {
-             return ovra_get_QPT_LSU_list_by_storage_unit_label("m", "l", "", 0, nullptr, &r.lsuBlock, nullptr);
-         },
+         [](Records& r) { return ovra_get_QPT_LSU_list_by_storage_unit_label("m", "l", "", 0, nullptr, &r.lsuBlock, nullptr); },
          "Input argument 'num_lsus' is NULL"},
         {"ovra_get_diskgroupinfo", [](Records&) { return ovra_get_diskgroupinfo(nullptr, 0, nullptr); },
          "Input argument 'diskgroup' is NULL"},
@@ -105,8 +96,7 @@ std::vector<BadArgs> badArgCases() {
         {"ovra_get_diskgroup_datamovers",
          [](Records& r) { return ovra_get_diskgroup_datamovers(&r.info, r.movers, 2, nullptr); },
          "Input argument 'num_avail_datamovers' is NULL"},
-        {"ovra_get_diskgroup_disks",
-         [](Records& r) { return ovra_get_diskgroup_disks(&r.info, r.diskList, -2, &r.avail); },
+        {"ovra_get_diskgroup_disks", [](Records& r) { return ovra_get_diskgroup_disks(&r.info, r.diskList, -2, &r.avail); },
          "Input argument 'num_alloc_disks' is negative (-2)"},
         {"ovra_create_diskgroup",
          [](Records& r) { return ovra_create_diskgroup(&r.group, r.servers, -1, nullptr, 0, 0, &r.info, nullptr); },
@@ -125,23 +115,19 @@ std::vector<BadArgs> badArgCases() {
          "Input argument 'diskgroupinfo' is NULL"},
         {"ovra_delete_diskgroup", [](Records& r) { return ovra_unimport_diskgroup(nullptr, &r.info); },
          "Input argument 'diskgroup' is NULL"},
-        {"ovra_add_diskgroup_stserver",
-         [](Records& r) { return ovra_add_diskgroup_stserver(&r.group, nullptr, nullptr); },
+        {"ovra_add_diskgroup_stserver", [](Records& r) { return ovra_add_diskgroup_stserver(&r.group, nullptr, nullptr); },
          "Input argument 'stserver' is NULL"},
         {"ovra_remove_diskgroup_stserver",
          [](Records&) { return ovra_remove_diskgroup_stserver(nullptr, nullptr, nullptr); },
          "Input argument 'diskgroup' is NULL"},
-        {"ovra_update_diskgroup",
-         [](Records& r) { return ovra_update_diskgroup(&r.info, nullptr, 0, nullptr, nullptr); },
+        {"ovra_update_diskgroup", [](Records& r) { return ovra_update_diskgroup(&r.info, nullptr, 0, nullptr, nullptr); },
          "Input argument 'update_mask' is NULL"},
-        {"ovra_update_diskgroup",
-         [](Records& r) { return ovra_update_diskgroup(&r.info, r.mask, 0, nullptr, nullptr); },
+        {"ovra_update_diskgroup", [](Records& r) { return ovra_update_diskgroup(&r.info, r.mask, 0, nullptr, nullptr); },
          "Input argument 'diskgroupinfo_out' is NULL"},
         {"ovra_update_diskgroup_state",
          [](Records& r) { return ovra_update_diskgroup_state(&r.group, 7, 0, nullptr, nullptr); },
          "Input argument 'diskgroupinfo' is NULL"},
-        {"ovra_update_diskgroup_flags",
-         [](Records&) { return ovra_update_diskgroup_flags(nullptr, 1, 9, nullptr, nullptr); },
+        {"ovra_update_diskgroup_flags", [](Records&) { return ovra_update_diskgroup_flags(nullptr, 1, 9, nullptr, nullptr); },
          "Input argument 'diskgroup' is NULL"},
         {"ovra_update_diskgroup_flagsext",
          [](Records& r) { return ovra_update_diskgroup_flagsext(nullptr, 1, 0, &r.info, nullptr); },
@@ -157,6 +143,7 @@ std::vector<BadArgs> badArgCases() {
         {"_ovra_diskgroup_payload", [](Records& r) { return ovra_diskgroup_flagsext(nullptr, &r.unsignedNumber); },
          "Input argument 'diskgroupinfo' is NULL"},
     };
+    // clang-format on
 }
 
 class FrameTest : public DiskGroupTest {};
@@ -200,11 +187,10 @@ struct Remote {
 };
 
 std::vector<Remote> remoteCases() {
+    // clang-format off
     return {
         {"ovra_get_diskgroup_list", "getDiskGroupList",
-         [](Records& r, int m, const char*) {
-             return ovra_get_diskgroup_list(r.servers, 2, 0, 0, m, r.list, 4, &r.avail);
-         },
+         [](Records& r, int m, const char*) { return ovra_get_diskgroup_list(r.servers, 2, 0, 0, m, r.list, 4, &r.avail); },
          true, false, -1},
         {"ovra_get_diskgroupinfo_list", "getDiskGroupInfoList",
          [](Records& r, int m, const char*) {
@@ -253,9 +239,7 @@ std::vector<Remote> remoteCases() {
          [](Records& r, int m, const char* why) { return ovra_update_diskgroup_flags(&r.group, 4, m, nullptr, why); },
          true, true, 0},
         {"ovra_update_diskgroup_flagsext", "updateDiskGroup",
-         [](Records& r, int m, const char* why) {
-             return ovra_update_diskgroup_flagsext(&r.group, 4, m, nullptr, why);
-         },
+         [](Records& r, int m, const char* why) { return ovra_update_diskgroup_flagsext(&r.group, 4, m, nullptr, why); },
          true, true, 0},
         {"ovra_update_diskgroup_max_io_streams", "updateDiskGroup",
          [](Records& r, int m, const char* why) {
@@ -263,13 +247,12 @@ std::vector<Remote> remoteCases() {
          },
          true, true, 0},
         {"ovra_refresh_diskgroup_replication_props", "updateDiskGroup",
-         [](Records& r, int, const char* why) {
-             return ovra_refresh_diskgroup_replication_props(&r.group, nullptr, why);
-         },
+         [](Records& r, int, const char* why) { return ovra_refresh_diskgroup_replication_props(&r.group, nullptr, why); },
          false, true, 0},
         {"ovra_delete_diskgroup", "deleteDiskGroup",
          [](Records& r, int, const char*) { return ovra_unimport_diskgroup(&r.group, &r.info); }, false, false, 0},
     };
+    // clang-format on
 }
 
 TEST_F(FrameTest, NoConnectionAnswersNotConnected) {
@@ -455,26 +438,20 @@ struct Raised {
 };
 
 std::vector<Raised> raisedCases() {
+    // clang-format off
     return {
         {"ServiceException with a code", serviceException(2050010, "no such group", 1), 2050010, {{16, ""}}},
-        {"ServiceException with plain details",
-         serviceExceptionWith(makeServiceDetails().in()),
-         -1,
+        {"ServiceException with plain details", serviceExceptionWith(makeServiceDetails().in()), -1,
          {{16, ""}, {32, "Failed to extract error code from ServiceExeption"}}},
-        {"ServiceException without details",
-         serviceExceptionWith(nullptr),
-         -1,
+        {"ServiceException without details", serviceExceptionWith(nullptr), -1,
          {{16, ""}, {32, "Failed to extract error code from ServiceExeption"}}},
-        {"ServiceException with a negative code",
-         serviceException(-20, "odd", 1),
-         -20,
+        {"ServiceException with a negative code", serviceException(-20, "odd", 1), -20,
          {{16, ""}, {32, "Failed to extract error code from ServiceExeption"}}},
         {"IllegalArgumentException", illegalArgument("group"), OVRA_E_INVALID_ARGUMENT, {{16, ""}}},
-        {"system exception",
-         systemException("TRANSIENT", 2, CORBA::COMPLETED_NO),
-         OVRA_E_CORBA_EXCEPTION,
+        {"system exception", systemException("TRANSIENT", 2, CORBA::COMPLETED_NO), OVRA_E_CORBA_EXCEPTION,
          {{32, "CORBA exception: "}}},
     };
+    // clang-format on
 }
 
 TEST_F(FrameTest, EachExceptionKindMapsToItsStatusOnOneSharedLine) {

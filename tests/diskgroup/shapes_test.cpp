@@ -420,16 +420,16 @@ TEST_F(UpdateTest, MaskChoosesThePropertiesInOrder) {
         unsigned char mask[3];
         Props expected;
     };
+    // clang-format off
     const Case cases[] = {
         {{0, 0, 0}, {{"OVRA::AuditReason", "r"}}},
         {{1, 0, 1}, {{"OVRA::highWaterMark", "-5"}, {"OVRA::userTag", "tag one"}, {"OVRA::AuditReason", "r"}}},
         {{0, 9, 0}, {{"OVRA::lowWaterMark", "40"}, {"OVRA::AuditReason", "r"}}},
         {{1, 1, 1},
-         {{"OVRA::highWaterMark", "-5"},
-          {"OVRA::lowWaterMark", "40"},
-          {"OVRA::userTag", "tag one"},
+         {{"OVRA::highWaterMark", "-5"}, {"OVRA::lowWaterMark", "40"}, {"OVRA::userTag", "tag one"},
           {"OVRA::AuditReason", "r"}}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.expected));
         server().clearJournal();

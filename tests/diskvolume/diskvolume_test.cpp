@@ -295,6 +295,7 @@ TEST_F(DiskVolumeTest, FailedExtractionNamesWhatTheLookupWasAskedBy) {
     DiskVolumeInfoFields f;
     f.name = "answer";
     f.servertype = "Pellumont";
+    // clang-format off
     const struct {
         const char* function;
         const char* op;
@@ -303,11 +304,8 @@ TEST_F(DiskVolumeTest, FailedExtractionNamesWhatTheLookupWasAskedBy) {
     } cases[] = {
         {"_get_diskvolumeinfo", "getDiskVolumeInfo", "Failed to extract diskvolumeinfo for keyname",
          [](ovra_diskvolumeinfo_t* key, ovra_diskvolumeinfo_t* out) { return ovra_get_diskvolumeinfoEX(key, 0, out); }},
-        {"ovra_get_diskvolumeinfo_by_mediaid", "getDiskVolumeInfoByMediaId",
-         "Failed to extract diskvolumeinfo for MID7",
-         [](ovra_diskvolumeinfo_t*, ovra_diskvolumeinfo_t* out) {
-             return ovra_get_diskvolumeinfo_by_mediaid("MID7", out);
-         }},
+        {"ovra_get_diskvolumeinfo_by_mediaid", "getDiskVolumeInfoByMediaId", "Failed to extract diskvolumeinfo for MID7",
+         [](ovra_diskvolumeinfo_t*, ovra_diskvolumeinfo_t* out) { return ovra_get_diskvolumeinfo_by_mediaid("MID7", out); }},
         {"ovra_get_diskvolumeinfo_by_name", "getDiskVolumeInfoByName", "Failed to extract diskvolumeinfo for vol-id",
          [](ovra_diskvolumeinfo_t*, ovra_diskvolumeinfo_t* out) {
              ovra_storageserver_t sts{};
@@ -322,6 +320,7 @@ TEST_F(DiskVolumeTest, FailedExtractionNamesWhatTheLookupWasAskedBy) {
         {"ovra_diskvolume_load", "getDiskVolumeInfo", "Failed to extract diskvolumeinfo for outname",
          [](ovra_diskvolumeinfo_t*, ovra_diskvolumeinfo_t* out) { return ovra_diskvolume_load(out, 1); }},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.function);
         standin().clearJournal();
@@ -1414,6 +1413,7 @@ struct ModeCase {
 };
 
 TEST_F(DiskVolumeTest, DatabaseModeThreeIsRefusedAfterConnectingAndBuilding) {
+    // clang-format off
     const ModeCase cases[] = {
         {"_get_diskvolumeinfo", "getDiskVolumeInfo",
          [](Args& a, ovra_diskvolumeinfo_t* out) { return ovra_get_diskvolumeinfoEX(a.rec.get(), 3, out); }},
@@ -1432,14 +1432,13 @@ TEST_F(DiskVolumeTest, DatabaseModeThreeIsRefusedAfterConnectingAndBuilding) {
         {"ovra_update_diskvolume", "updateDiskVolume",
          [](Args& a, ovra_diskvolumeinfo_t* out) { return ovra_update_diskvolume(a.rec.get(), a.mask, 3, out); }},
         {"_ovra_update_real_diskvolume_state", "updateDiskVolumeState",
-         [](Args& a, ovra_diskvolumeinfo_t* out) {
-             return ovra_update_diskvolume_state(a.rec.get(), 1, 3, out, "why");
-         }},
+         [](Args& a, ovra_diskvolumeinfo_t* out) { return ovra_update_diskvolume_state(a.rec.get(), 1, 3, out, "why"); }},
         {"_ovra_reset_committed_precommitted_space", "updateDiskVolume",
          [](Args& a, ovra_diskvolumeinfo_t* out) {
              return ovra_update_diskvolume_internal_state(a.rec.get(), 1, 3, out, nullptr);
          }},
     };
+    // clang-format on
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.function);
         Args a;

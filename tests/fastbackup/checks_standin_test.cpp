@@ -121,40 +121,29 @@ TEST_F(FastBackupStandIn, DiskPoolCheck) {
         int answer;
         std::vector<Line> after_head;
     };
+    // clang-format off
     const Case cases[] = {
-        {"service exception",
-         ovratest::serviceException(4711, "no such group", 1),
-         false,
-         0,
+        {"service exception", ovratest::serviceException(4711, "no such group", 1), false, 0,
          {{16, "get disk group info failed"}}},
         {"nil result", ovratest::nilAnswer(), false, 0, {{16, "get disk group info failed"}}},
-        {"flags property absent", group_reply(nullptr, "PureDisk"), false, 0, {{16, "get disk group flags failed"}}},
-        {"feature bit off",
-         group_reply("1048575", "PureDisk"),
-         false,
-         0,
+        {"flags property absent", group_reply(nullptr, "PureDisk"), false, 0,
+         {{16, "get disk group flags failed"}}},
+        {"feature bit off", group_reply("1048575", "PureDisk"), false, 0,
          {{16, "disk group does not support fast backup"}}},
-        {"mappings file missing",
-         group_reply(kFast, "PureDisk"),
-         true,
-         0,
+        {"mappings file missing", group_reply(kFast, "PureDisk"), true, 0,
          {{2, "disk group support fast backup"}, {16, "Initialize Mappings error(2)"}}},
-        {"server type unknown", group_reply(kFast, "Elsewhere"), false, 0, {{2, "disk group support fast backup"}}},
-        {"enabled",
-         group_reply("-1", "PureDisk"),
-         false,
-         1,
+        {"server type unknown", group_reply(kFast, "Elsewhere"), false, 0,
+         {{2, "disk group support fast backup"}}},
+        {"enabled", group_reply("-1", "PureDisk"), false, 1,
          {{2, "disk group support fast backup"},
           {2, "MAPPINGS LOADED FOR PureDisk"},
           {2, "MAPPINGS FEATURE VELOXIMATOR ENABLED"}}},
-        {"disabled",
-         group_reply(kFast, "AdvancedDisk"),
-         false,
-         0,
+        {"disabled", group_reply(kFast, "AdvancedDisk"), false, 0,
          {{2, "disk group support fast backup"},
           {2, "MAPPINGS LOADED FOR AdvancedDisk"},
           {16, "MAPPINGS FEATURE VELOXIMATOR DISABLED"}}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         standin().reset();
@@ -316,15 +305,14 @@ TEST_F(StorageServerQuery, FailingListCallLeavesTheOutputsUnwritten) {
         int status;
         size_t calls;
     };
+    // clang-format off
     const Case cases[] = {
         {"service exception", {ovratest::serviceException(4711, "refused", 1)}, 4711, 1},
         {"system exception", {ovratest::systemException("NO_MEMORY")}, OVRA_E_CORBA_EXCEPTION, 1},
-        {"fails after growing",
-         {servers_reply({{"a", "PureDisk", "1"}, {"b", "PureDisk", "1"}}),
-          ovratest::serviceException(4712, "refused", 1)},
-         4712,
-         2},
+        {"fails after growing", {servers_reply({{"a", "PureDisk", "1"}, {"b", "PureDisk", "1"}}),
+                                 ovratest::serviceException(4712, "refused", 1)}, 4712, 2},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         standin().reset();

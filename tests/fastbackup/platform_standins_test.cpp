@@ -293,15 +293,22 @@ TEST_F(MappingsFile, ParsesEntries) {
         int selector;
         int want;
     };
+    // clang-format off
     const Case cases[] = {
-        {"QPT", "PureDisk", "", 8, 1},  {"QPT", "AdvancedDisk", "", 8, 0},
-        {"QPT", "Plain", "", 8, 0},     {"QPT", "Yes", "", 8, 1},
-        {"QPT", "One", "", 8, 1},       {"QPT", "Twice", "", 8, 0},  // later line wins
-        {"TAPE", "PureDisk", "", 8, 0}, {"QPT", "Sixteen_chars_xy", "", 8, 1},
-        {"QPT", "puredisk", "", 8, -1},                                   // exact match
-        {"QPT", "Unknown", "", 8, -1},  {"QPT", "PureDisk", "x", 8, -1},  // entries have an empty third key
-        {"QPT", "PureDisk", "", 7, -1},                                   // only the feature selector
+        {"QPT", "PureDisk", "", 8, 1},
+        {"QPT", "AdvancedDisk", "", 8, 0},
+        {"QPT", "Plain", "", 8, 0},
+        {"QPT", "Yes", "", 8, 1},
+        {"QPT", "One", "", 8, 1},
+        {"QPT", "Twice", "", 8, 0},        // later line wins
+        {"TAPE", "PureDisk", "", 8, 0},
+        {"QPT", "Sixteen_chars_xy", "", 8, 1},
+        {"QPT", "puredisk", "", 8, -1},    // exact match
+        {"QPT", "Unknown", "", 8, -1},
+        {"QPT", "PureDisk", "x", 8, -1},   // entries have an empty third key
+        {"QPT", "PureDisk", "", 7, -1},    // only the feature selector
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.tech) + "/" + c.stype + "/" + c.key3 + "/" + std::to_string(c.selector));
         EXPECT_EQ(c.want, query(&h, c.tech, c.stype, c.key3, c.selector));

@@ -24,7 +24,7 @@
 #include "giop_wire.h"
 #include "loopback_servers.h"
 #include "ovralib.h"
-#include "standin_fixture.h"
+#include "standin_server.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -94,12 +94,6 @@ long cpuTicks(pid_t pid) {
     return fields.size() > 12 ? std::stol(fields[11]) + std::stol(fields[12]) : -1;
 }
 
-// The child's servers died with it; their directory is left.
-void removeChildFiles(pid_t child) {
-    const std::string command = "rm -rf /tmp/ovra-standin-" + std::to_string(child) + "-*";
-    if (std::system(command.c_str()) != 0) std::printf("  could not remove the child's files\n");
-}
-
 // Waits for the spoiled call, then for the child to crash or to stall.
 bool watch(pid_t child, int readyFd, bool expectCrash) {
     pollfd ready{readyFd, POLLIN, 0};
@@ -146,7 +140,7 @@ bool reproduce(Spoil how, bool expectCrash) {
     close(pipeFds[1]);
     const bool showed = watch(child, pipeFds[0], expectCrash);
     close(pipeFds[0]);
-    removeChildFiles(child);
+    removeServerFiles(child);  // its servers died with it, their files are left
     return showed;
 }
 

@@ -10,6 +10,13 @@
 // whose text goes nowhere, a length count, and that stops at a NULL slot
 // shows neither way.)
 //
+// The stand-in answers every operation so that each function runs to its
+// end: the infos lack the member their extraction needs, so the failure
+// lines that name the caller's record run; lists carry a nil element beside
+// a whole one; changes answer an audit result. Held objects carry every
+// property their readers look for. Each case says the status it ends with,
+// so a case that stops before its end shows.
+//
 // The fast-backup checks take only the configuration database's records,
 // whose text lies behind C-string pointers: they are not here.
 #include "library_fixture.h"
@@ -117,7 +124,12 @@ public:
     }
     ovra_diskgroupinfo_t* heldGroupInfo() {
         ovra_diskgroupinfo_t* r = groupInfos();
-        DS::DiskGroup_var group = makeDiskGroup("dg", "g", {{"OVRA::flags", "1"}});
+        DS::DiskGroup_var group = makeDiskGroup("dg", "g",
+                                                {{"OVRA::flags", "1"},
+                                                 {"OVRA::flagsExt", "1"},
+                                                 {"OVRA::totalPhysicalCapacity", "1"},
+                                                 {"OVRA::maxIOStreams", "1"},
+                                                 {"OVRA::usedPhysicalSpace", "1"}});
         DS::DiskGroupInfo_var info = makeDiskGroupInfo(group);
         info->volumes().length(1);
         info->volumes()[0] = makeDiskVolume("dv", "v")._retn();
@@ -138,9 +150,14 @@ public:
     }
     ovra_diskvolumeinfo_t* heldVolume() {
         ovra_diskvolumeinfo_t* r = volumes();
-        DS::DiskVolume_var volume = makeDiskVolume(
-            "dv", "v",
-            {{"OVRA::flags", "1"}, {"OVRA::ReplicationSourceSpec", "src"}, {"OVRA::ReplicationTargetSpec", "dst"}});
+        DS::DiskVolume_var volume = makeDiskVolume("dv", "v",
+                                                   {{"OVRA::flags", "1"},
+                                                    {"OVRA::totalPhysicalCapacity", "1"},
+                                                    {"OVRA::freePhysicalSpace", "1"},
+                                                    {"OVRA::activeReadStreams", "1"},
+                                                    {"OVRA::activeWriteStreams", "1"},
+                                                    {"OVRA::ReplicationSourceSpec", "src"},
+                                                    {"OVRA::ReplicationTargetSpec", "dst"}});
         r->object_ref = makeDiskVolumeInfo(volume)._retn();
         return r;
     }
@@ -160,7 +177,9 @@ public:
     }
     ovra_storageserverinfo_t* heldServerInfo() {
         ovra_storageserverinfo_t* r = serverInfos();
-        DS::StorageServer_var host = makeStorageServer("ss", "Corravinth", {{"Arraytype.List", "a:b"}});
+        DS::StorageServer_var host = makeStorageServer(
+            "ss", "Corravinth",
+            {{"OVRA::state", "1"}, {"OVRA::flags", "1"}, {"OVRA::flagsExt", "1"}, {"Arraytype.List", "a:b"}});
         r->object_ref = makeStorageServerInfo(host, "ss")._retn();
         return r;
     }
@@ -189,6 +208,13 @@ public:
     ovra_enclosure_t* enclosures(int n = 1) {
         auto* r = tail<ovra_enclosure_t>(n);
         for (int i = 0; i < n; ++i) fillEnclosure(r[i], "enclosure" + at(i));
+        return r;
+    }
+    // A held info whose record names the server type that has array types.
+    ovra_storageserverinfo_t* arrayTypeServerInfo() {
+        ovra_storageserverinfo_t* r = heldServerInfo();
+        std::memset(r->stserver.server_type, 0, sizeof r->stserver.server_type);
+        std::strcpy(r->stserver.server_type, "Corravinth");
         return r;
     }
     ovra_enclosureinfo_t* enclosureInfos(int n = 1) {
@@ -227,7 +253,7 @@ public:
     }
     ovra_mountpoint_t* heldMountpoint() {
         ovra_mountpoint_t* r = mountpoints();
-        r->object_ref = makeMountPoint("/mnt/dv", {{"OVRA::flags", "1"}})._retn();
+        r->object_ref = makeMountPoint("/mnt/dv", {{"OVRA::flags", "1"}, {"OVRA::diskVolumeName", "dv"}})._retn();
         return r;
     }
     ovra_datamover_t* movers(int n = 1) {
@@ -296,178 +322,187 @@ private:
 
 struct Case {
     const char* function;
-    const char* op;  // the remote operation it reaches; nullptr: none
+    const char* op;       // the first remote operation it reaches; nullptr: none
+    int status;           // what it answers at its end
+    const char* failure;  // the record its "Failed to extract <record> for <name>" line names; nullptr: none
     std::function<int(Records&)> call;
 };
+
+constexpr int kAudit = OVRA_AUDIT_STATUS;
+constexpr int kInvalid = OVRA_E_INVALID_ARGUMENT;
 
 // Every exported function of ovralib.h that takes a record (the
 // comparator has a test of its own below).
 std::vector<Case> cases() {
     using R = Records;
+    // clang-format off
     return {
         // disk groups
-        {"ovra_get_diskgroup_list", "getDiskGroupList",
+        {"ovra_get_diskgroup_list", "getDiskGroupList", 0, nullptr,
          [](R& r) { return ovra_get_diskgroup_list(r.servers(2), 2, 0, 0, 0, r.groupInfos(2), 2, &r.avail); }},
-        {"ovra_get_diskgroupinfo_list", "getDiskGroupInfoList",
+        {"ovra_get_diskgroupinfo_list", "getDiskGroupInfoList", 0, nullptr,
          [](R& r) { return ovra_get_diskgroupinfo_list(r.servers(2), 2, 0, 0, 0, r.groupInfos(2), 2, &r.avail); }},
-        {"ovra_get_diskgroupinfo", "getDiskGroupInfo",
+        {"ovra_get_diskgroupinfo", "getDiskGroupInfo", 0, "diskgroupinfo",
          [](R& r) { return ovra_get_diskgroupinfo(r.groups(), 0, r.groupInfos()); }},
-        {"ovra_get_diskgroup_volumes", nullptr,
+        {"ovra_get_diskgroup_volumes", nullptr, 0, nullptr,
          [](R& r) { return ovra_get_diskgroup_volumes(r.heldGroupInfo(), r.volumes(2), 2, &r.avail); }},
-        {"ovra_get_diskgroup_stservers", nullptr,
+        {"ovra_get_diskgroup_stservers", nullptr, 0, nullptr,
          [](R& r) { return ovra_get_diskgroup_stservers(r.heldGroupInfo(), r.servers(2), 2, &r.avail); }},
-        {"ovra_get_diskgroup_datamovers", nullptr,
+        {"ovra_get_diskgroup_datamovers", nullptr, 0, nullptr,
          [](R& r) { return ovra_get_diskgroup_datamovers(r.heldGroupInfo(), r.movers(2), 2, &r.avail); }},
-        {"ovra_get_diskgroup_disks", nullptr,
+        {"ovra_get_diskgroup_disks", nullptr, 0, nullptr,
          [](R& r) { return ovra_get_diskgroup_disks(r.heldGroupInfo(), r.disks(2), 2, &r.avail); }},
-        {"ovra_create_diskgroup", "createDiskGroup",
-         [](R& r) {
-             return ovra_create_diskgroup(r.groups(), r.servers(2), 2, r.disks(), 1, 0, r.groupInfos(), "why");
-         }},
-        {"ovra_import_diskgroup", "importDiskGroup",
+        {"ovra_create_diskgroup", "createDiskGroup", kAudit, nullptr,
+         [](R& r) { return ovra_create_diskgroup(r.groups(), r.servers(2), 2, r.disks(), 1, 0, r.groupInfos(), "why"); }},
+        {"ovra_import_diskgroup", "importDiskGroup", 0, nullptr,
          [](R& r) { return ovra_import_diskgroup(r.groups(), r.servers(2), 2, r.groupInfos()); }},
-        {"ovra_unimport_diskgroup", "deleteDiskGroup",
+        {"ovra_unimport_diskgroup", "deleteDiskGroup", kAudit, nullptr,
          [](R& r) { return ovra_unimport_diskgroup(r.groups(), r.groupInfos()); }},
-        {"ovra_merge_diskgroups", "mergeDiskGroups",
+        {"ovra_merge_diskgroups", "mergeDiskGroups", kAudit, nullptr,
          [](R& r) { return ovra_merge_diskgroups(r.groups(), r.groups(), r.groupInfos(), "why"); }},
-        {"ovra_delete_diskgroup", "deleteDiskGroup",
+        {"ovra_delete_diskgroup", "deleteDiskGroup", kAudit, nullptr,
          [](R& r) { return ovra_delete_diskgroup(r.groups(), 0, r.groupInfos(), "why"); }},
-        {"ovra_add_diskgroup_stserver", "addStorageServer",
+        {"ovra_add_diskgroup_stserver", "addStorageServer", 0, nullptr,
          [](R& r) { return ovra_add_diskgroup_stserver(r.groups(), r.servers(), "why"); }},
-        {"ovra_remove_diskgroup_stserver", "deleteStorageServer",
+        {"ovra_remove_diskgroup_stserver", "deleteStorageServer", 0, nullptr,
          [](R& r) { return ovra_remove_diskgroup_stserver(r.groups(), r.servers(), "why"); }},
-        {"ovra_update_diskgroup", "updateDiskGroup",
+        {"ovra_update_diskgroup", "updateDiskGroup", kAudit, nullptr,
          [](R& r) { return ovra_update_diskgroup(r.groupInfos(), r.mask, 0, r.groupInfos(), "why"); }},
-        {"ovra_update_diskgroup_state", "updateDiskGroupState",
+        {"ovra_update_diskgroup_state", "updateDiskGroupState", kAudit, nullptr,
          [](R& r) { return ovra_update_diskgroup_state(r.groups(), OVRA_STATE_UP, 0, r.groupInfos(), "why"); }},
-        {"ovra_update_diskgroup_flags", "updateDiskGroup",
+        {"ovra_update_diskgroup_flags", "updateDiskGroup", kAudit, "diskgroupinfo",
          [](R& r) { return ovra_update_diskgroup_flags(r.groups(), 1, 0, r.groupInfos(), "why"); }},
-        {"ovra_update_diskgroup_flagsext", "updateDiskGroup",
+        {"ovra_update_diskgroup_flagsext", "updateDiskGroup", kAudit, "diskgroupinfo",
          [](R& r) { return ovra_update_diskgroup_flagsext(r.groups(), 1, 0, r.groupInfos(), "why"); }},
-        {"ovra_update_diskgroup_max_io_streams", "updateDiskGroup",
+        {"ovra_update_diskgroup_max_io_streams", "updateDiskGroup", kAudit, "diskgroupinfo",
          [](R& r) { return ovra_update_diskgroup_max_io_streams(r.groups(), 1, 0, r.groupInfos(), "why"); }},
-        {"ovra_refresh_diskgroup_replication_props", "updateDiskGroup",
+        {"ovra_refresh_diskgroup_replication_props", "updateDiskGroup", kAudit, "diskgroupinfo",
          [](R& r) { return ovra_refresh_diskgroup_replication_props(r.groups(), r.groupInfos(), "why"); }},
-        {"ovra_diskgroup_flags", nullptr, [](R& r) { return ovra_diskgroup_flags(r.heldGroupInfo(), &r.number); }},
-        {"ovra_diskgroup_flagsext", nullptr,
+        {"ovra_diskgroup_flags", nullptr, 0, nullptr,
+         [](R& r) { return ovra_diskgroup_flags(r.heldGroupInfo(), &r.number); }},
+        {"ovra_diskgroup_flagsext", nullptr, 0, nullptr,
          [](R& r) { return ovra_diskgroup_flagsext(r.heldGroupInfo(), &r.unsignedNumber); }},
-        {"ovra_diskgroup_physcapacity", nullptr,
+        {"ovra_diskgroup_physcapacity", nullptr, 0, nullptr,
          [](R& r) { return ovra_diskgroup_physcapacity(r.heldGroupInfo(), &r.number); }},
-        {"ovra_diskgroup_max_io_streams", nullptr,
+        {"ovra_diskgroup_max_io_streams", nullptr, 0, nullptr,
          [](R& r) { return ovra_diskgroup_max_io_streams(r.heldGroupInfo(), &r.number); }},
-        {"ovra_diskgroup_physused", nullptr,
+        {"ovra_diskgroup_physused", nullptr, 0, nullptr,
          [](R& r) { return ovra_diskgroup_physused(r.heldGroupInfo(), &r.number); }},
         // disk volumes and mount points
-        {"ovra_get_diskvolumeinfo", "getDiskVolumeInfo",
+        {"ovra_get_diskvolumeinfo", "getDiskVolumeInfo", 0, "diskvolumeinfo",
          [](R& r) { return ovra_get_diskvolumeinfo(r.volumes(), 0, r.volumes()); }},
-        {"ovra_get_diskvolumeinfoEX", "getDiskVolumeInfo",
+        {"ovra_get_diskvolumeinfoEX", "getDiskVolumeInfo", 0, "diskvolumeinfo",
          [](R& r) { return ovra_get_diskvolumeinfoEX(r.volumes(), 0, r.volumes()); }},
-        {"ovra_get_diskvolumeinfo_by_mediaid", "getDiskVolumeInfoByMediaId",
+        {"ovra_get_diskvolumeinfo_by_mediaid", "getDiskVolumeInfoByMediaId", 0, "diskvolumeinfo",
          [](R& r) { return ovra_get_diskvolumeinfo_by_mediaid("media", r.volumes()); }},
-        {"ovra_get_diskvolumeinfo_and_flags_by_mediaid", "getDiskVolumeInfoByMediaId",
+        {"ovra_get_diskvolumeinfo_and_flags_by_mediaid", "getDiskVolumeInfoByMediaId", 0, "diskvolumeinfo",
          [](R& r) { return ovra_get_diskvolumeinfo_and_flags_by_mediaid("media", r.volumes(), &r.unsignedNumber); }},
-        {"ovra_get_diskvolumeinfo_by_name", "getDiskVolumeInfoByName",
+        {"ovra_get_diskvolumeinfo_by_name", "getDiskVolumeInfoByName", 0, "diskvolumeinfo",
          [](R& r) { return ovra_get_diskvolumeinfo_by_name("master", r.servers(), "dv-id", r.volumes()); }},
-        {"ovra_get_diskvolumeinfo_by_volumeid", "getDiskVolumeInfoByLegacyInfo",
+        {"ovra_get_diskvolumeinfo_by_volumeid", "getDiskVolumeInfoByLegacyInfo", 0, "diskvolumeinfo",
          [](R& r) { return ovra_get_diskvolumeinfo_by_volumeid("master", r.servers(), "dv-id", r.volumes()); }},
-        {"ovra_get_diskvolumeinfo_list", "getDiskVolumeInfoList",
+        {"ovra_get_diskvolumeinfo_list", "getDiskVolumeInfoList", 0, nullptr,
          [](R& r) { return ovra_get_diskvolumeinfo_list(r.servers(2), 2, r.groups(), 0, r.volumes(2), 2, &r.avail); }},
-        {"ovra_diskvolume_load", "getDiskVolumeInfo", [](R& r) { return ovra_diskvolume_load(r.volumes(), 1); }},
-        {"ovra_create_diskvolume", "createDiskVolume",
+        {"ovra_diskvolume_load", "getDiskVolumeInfo", 0, "diskvolumeinfo",
+         [](R& r) { return ovra_diskvolume_load(r.volumes(), 1); }},
+        {"ovra_create_diskvolume", "createDiskVolume", 0, nullptr,
          [](R& r) { return ovra_create_diskvolume(r.volumes(), r.disks(), 1, 0, r.volumes()); }},
-        {"ovra_create_diskvolume_from_diskvolumeinfo", "createDiskVolume",
-         [](R& r) {
-             return ovra_create_diskvolume_from_diskvolumeinfo(r.volumes(), r.disks(), 1, 0, r.volumes(), "why");
-         }},
-        {"ovra_add_diskvolume", "createDiskVolume",
+        {"ovra_create_diskvolume_from_diskvolumeinfo", "createDiskVolume", 0, nullptr,
+         [](R& r) { return ovra_create_diskvolume_from_diskvolumeinfo(r.volumes(), r.disks(), 1, 0, r.volumes(), "why"); }},
+        {"ovra_add_diskvolume", "getDiskVolumeInfo", 0, "diskvolumeinfo",
          [](R& r) { return ovra_add_diskvolume(r.volumes(), r.disks(), 1, r.volumes()); }},
-        {"ovra_delete_diskvolume", "deleteDiskVolume",
+        {"ovra_delete_diskvolume", "deleteDiskVolume", kAudit, nullptr,
          [](R& r) { return ovra_delete_diskvolume(r.volumes(), 0, r.volumes(), "why"); }},
-        {"ovra_update_diskvolume", "updateDiskVolume",
+        {"ovra_update_diskvolume", "updateDiskVolume", 0, nullptr,
          [](R& r) { return ovra_update_diskvolume(r.volumes(), r.mask, 0, r.volumes()); }},
-        {"ovra_update_diskvolume_state", "updateDiskVolumeState",
+        {"ovra_update_diskvolume_state", "updateDiskVolumeState", kAudit, nullptr,
          [](R& r) { return ovra_update_diskvolume_state(r.volumes(), OVRA_STATE_UP, 0, r.volumes(), "why"); }},
-        {"ovra_update_diskvolume_internal_state", "updateDiskVolume",
+        {"ovra_update_diskvolume_internal_state", "updateDiskVolume", kAudit, nullptr,
          [](R& r) { return ovra_update_diskvolume_internal_state(r.volumes(), OVRA_STATE_UP, 0, r.volumes(), "why"); }},
-        {"ovra_set_diskvolume_flags", nullptr, [](R& r) { return ovra_set_diskvolume_flags(r.volumes(), 1); }},
-        {"ovra_get_diskvolume_repsource", nullptr,
+        {"ovra_set_diskvolume_flags", nullptr, 0, nullptr,
+         [](R& r) { return ovra_set_diskvolume_flags(r.volumes(), 1); }},
+        {"ovra_get_diskvolume_repsource", nullptr, 0, nullptr,
          [](R& r) { return ovra_get_diskvolume_repsource(r.heldVolume(), 0, r.text, sizeof r.text); }},
-        {"ovra_get_diskvolume_reptarget", nullptr,
+        {"ovra_get_diskvolume_reptarget", nullptr, 0, nullptr,
          [](R& r) { return ovra_get_diskvolume_reptarget(r.heldVolume(), 0, r.text, sizeof r.text); }},
-        {"ovra_set_diskvolume_repsource", nullptr,
+        {"ovra_set_diskvolume_repsource", nullptr, 0, nullptr,
          [](R& r) { return ovra_set_diskvolume_repsource(r.heldVolume(), "src2"); }},
-        {"ovra_set_diskvolume_reptarget", nullptr,
+        {"ovra_set_diskvolume_reptarget", nullptr, 0, nullptr,
          [](R& r) { return ovra_set_diskvolume_reptarget(r.heldVolume(), "dst2"); }},
-        {"ovra_diskvolume_flags", nullptr,
+        {"ovra_diskvolume_flags", nullptr, 0, nullptr,
          [](R& r) { return ovra_diskvolume_flags(r.heldVolume(), &r.unsignedNumber); }},
-        {"ovra_diskvolume_physcapacity", nullptr,
+        {"ovra_diskvolume_physcapacity", nullptr, 0, nullptr,
          [](R& r) { return ovra_diskvolume_physcapacity(r.heldVolume(), &r.unsignedNumber); }},
-        {"ovra_diskvolume_freephys", nullptr,
+        {"ovra_diskvolume_freephys", nullptr, 0, nullptr,
          [](R& r) { return ovra_diskvolume_freephys(r.heldVolume(), &r.unsignedNumber); }},
-        {"ovra_diskvolume_num_active_read_streams", nullptr,
+        {"ovra_diskvolume_num_active_read_streams", nullptr, 0, nullptr,
          [](R& r) { return ovra_diskvolume_num_active_read_streams(r.heldVolume(), &r.unsignedNumber); }},
-        {"ovra_diskvolume_num_active_write_streams", nullptr,
+        {"ovra_diskvolume_num_active_write_streams", nullptr, 0, nullptr,
          [](R& r) { return ovra_diskvolume_num_active_write_streams(r.heldVolume(), &r.unsignedNumber); }},
-        {"ovra_get_diskgroup_mountpoints", "getMountPointList",
+        {"ovra_get_diskgroup_mountpoints", "getMountPointList", 0, nullptr,
          [](R& r) { return ovra_get_diskgroup_mountpoints(r.heldGroupInfo(), r.mountpoints(2), 2, &r.avail); }},
-        {"ovra_mountpoint_dvname", nullptr,
+        {"ovra_mountpoint_dvname", nullptr, 0, nullptr,
          [](R& r) { return ovra_mountpoint_dvname(r.heldMountpoint(), r.text, sizeof r.text); }},
-        {"ovra_mountpoint_flags", nullptr,
+        {"ovra_mountpoint_flags", nullptr, 0, nullptr,
          [](R& r) { return ovra_mountpoint_flags(r.heldMountpoint(), &r.unsignedNumber); }},
         // enclosures and storage servers
-        {"ovra_get_enclosure_list", "getEnclosureList",
+        {"ovra_get_enclosure_list", "getEnclosureList", 0, nullptr,
          [](R& r) { return ovra_get_enclosure_list(r.servers(2), 2, r.enclosures(2), 2, &r.avail); }},
-        {"ovra_get_enclosureinfo_list", "getEnclosureInfoList",
+        {"ovra_get_enclosureinfo_list", "getEnclosureInfoList", 0, nullptr,
          [](R& r) { return ovra_get_enclosureinfo_list(r.servers(2), 2, r.enclosureInfos(2), 2, &r.avail); }},
-        {"ovra_get_enclosure_disks", nullptr,
+        {"ovra_get_enclosure_disks", nullptr, 0, nullptr,
          [](R& r) { return ovra_get_enclosure_disks(r.heldEnclosureInfo(), r.disks(2), 2, &r.avail); }},
-        {"ovra_get_enclosure_stservers", nullptr,
+        {"ovra_get_enclosure_stservers", nullptr, 0, nullptr,
          [](R& r) { return ovra_get_enclosure_stservers(r.heldEnclosureInfo(), r.servers(2), 2, &r.avail); }},
-        {"ovra_import_enclosure", "importEnclosure",
-         [](R& r) {
-             return ovra_import_enclosure(r.heldEnclosureInfo(), "dg", "master", r.servers(2), 2, 1, r.groupInfos());
-         }},
-        {"ovra_get_storageserverinfo_list", "getStorageServerInfoList",
+        {"ovra_import_enclosure", "importEnclosure", 0, nullptr,
+         [](R& r) { return ovra_import_enclosure(r.heldEnclosureInfo(), "dg", "master", r.servers(2), 2, 1, r.groupInfos()); }},
+        {"ovra_get_storageserverinfo_list", "getStorageServerInfoList", 0, nullptr,
          [](R& r) { return ovra_get_storageserverinfo_list("host", 0, r.serverInfos(2), 2, &r.avail); }},
-        {"ovra_get_storageserverinfo", "getStorageServerInfo",
+        {"ovra_get_storageserverinfo", "getStorageServerInfo", 0, "stserverinfo",
          [](R& r) { return ovra_get_storageserverinfo(r.servers(), 0, r.serverInfos()); }},
-        {"ovra_get_storageserverinfo_novalidate", "getStorageServerInfo",
+        {"ovra_get_storageserverinfo_novalidate", "getStorageServerInfo", 0, "stserverinfo",
          [](R& r) { return ovra_get_storageserverinfo_novalidate(r.servers(), 0, r.serverInfos()); }},
-        {"ovra_create_storageserver", "createStorageServer",
+        {"ovra_create_storageserver", "createStorageServer", kAudit, nullptr,
          [](R& r) { return ovra_create_storageserver(r.servers(), 0, "why"); }},
-        {"ovra_update_storageserver", "updateStorageServer",
+        {"ovra_update_storageserver", "updateStorageServer", kAudit, nullptr,
          [](R& r) { return ovra_update_storageserver(r.servers(), 0, "why"); }},
-        {"ovra_delete_storageserver", "removeStorageServer",
+        {"ovra_delete_storageserver", "removeStorageServer", kAudit, nullptr,
          [](R& r) { return ovra_delete_storageserver(r.servers(), 0, "why"); }},
-        {"ovra_storageserver_state", nullptr,
+        {"ovra_storageserver_state", nullptr, 0, nullptr,
          [](R& r) { return ovra_storageserver_state(r.heldServerInfo(), &r.state); }},
-        {"ovra_storageserver_flags", nullptr,
+        {"ovra_storageserver_flags", nullptr, 0, nullptr,
          [](R& r) { return ovra_storageserver_flags(r.heldServerInfo(), &r.unsignedNumber); }},
-        {"ovra_storageserver_flagsext", nullptr,
+        {"ovra_storageserver_flagsext", nullptr, 0, nullptr,
          [](R& r) { return ovra_storageserver_flagsext(r.heldServerInfo(), &r.unsignedNumber); }},
-        {"ovra_update_storageserver_flags", "updateStorageServer",
+        {"ovra_update_storageserver_flags", "updateStorageServer", kAudit, "stserverinfo",
          [](R& r) { return ovra_update_storageserver_flags(r.servers(), 1, 0, r.serverInfos(), "why"); }},
-        {"ovra_update_storageserver_flagsext", "updateStorageServer",
+        {"ovra_update_storageserver_flagsext", "updateStorageServer", kAudit, "stserverinfo",
          [](R& r) { return ovra_update_storageserver_flagsext(r.servers(), 1, 0, r.serverInfos(), "why"); }},
-        {"ovra_update_storageserver_state", "updateStorageServer",
+        {"ovra_update_storageserver_state", "updateStorageServer", kAudit, "stserverinfo",
          [](R& r) { return ovra_update_storageserver_state(r.servers(), OVRA_STATE_UP, 0, r.serverInfos(), "why"); }},
-        {"ovra_get_storageserver_configitems", "getStorageServerConfig",
+        {"ovra_get_storageserver_configitems", "getStorageServerConfig", 0, nullptr,
          [](R& r) { return ovra_get_storageserver_configitems(r.servers(), 0, r.items(2), 2, &r.avail); }},
-        {"ovra_update_storageserver_configitems", "updateStorageServerConfig",
+        {"ovra_update_storageserver_configitems", "updateStorageServerConfig", kAudit, nullptr,
          [](R& r) { return ovra_update_storageserver_configitems(r.servers(), 0, r.items(2), 2, "why"); }},
-        {"ovra_get_storageserver_arraytypes", nullptr,
-         [](R& r) {
-             return ovra_get_storageserver_arraytypes(r.heldServerInfo(), r.displayNames, r.names, 2, &r.avail);
-         }},
+        // a full-width server type is never the one with array types...
+        {"ovra_get_storageserver_arraytypes", nullptr, kInvalid, nullptr,
+         [](R& r) { return ovra_get_storageserver_arraytypes(r.heldServerInfo(), r.displayNames, r.names, 2, &r.avail); }},
+        // ...so this one names it, to reach the host's array types
+        {"ovra_get_storageserver_arraytypes of a Corravinth server", nullptr, 0, nullptr,
+         [](R& r) { return ovra_get_storageserver_arraytypes(r.arrayTypeServerInfo(), r.displayNames, r.names, 2, &r.avail); }},
         // release
-        {"ovra_removeref_diskgroupinfo", nullptr, [](R& r) { return ovra_removeref_diskgroupinfo(r.heldGroupInfo()); }},
-        {"ovra_removeref_diskvolumeinfo", nullptr, [](R& r) { return ovra_removeref_diskvolumeinfo(r.heldVolume()); }},
-        {"ovra_removeref_storageserver", nullptr,
+        {"ovra_removeref_diskgroupinfo", nullptr, 0, nullptr,
+         [](R& r) { return ovra_removeref_diskgroupinfo(r.heldGroupInfo()); }},
+        {"ovra_removeref_diskvolumeinfo", nullptr, 0, nullptr,
+         [](R& r) { return ovra_removeref_diskvolumeinfo(r.heldVolume()); }},
+        {"ovra_removeref_storageserver", nullptr, 0, nullptr,
          [](R& r) { return ovra_removeref_storageserver(r.heldServerInfo()); }},
-        {"ovra_removeref_enclosureinfo", nullptr,
+        {"ovra_removeref_enclosureinfo", nullptr, 0, nullptr,
          [](R& r) { return ovra_removeref_enclosureinfo(r.heldEnclosureInfo()); }},
-        {"ovra_removeref_mountpoint", nullptr, [](R& r) { return ovra_removeref_mountpoint(r.heldMountpoint()); }},
+        {"ovra_removeref_mountpoint", nullptr, 0, nullptr,
+         [](R& r) { return ovra_removeref_mountpoint(r.heldMountpoint()); }},
     };
+    // clang-format on
 }
 
 // The raw CDR bytes of an argument: every string in it appears as it was sent.
@@ -479,36 +514,79 @@ std::string bytesOf(const CORBA::Any& argument) {
 
 class FullWidthFields : public LibraryTest {};
 
-// Answers that take the functions past the call: extractions that fail name
-// the caller's record in their line.
+// A list of `value` and a nil element.
+template <class Seq, class V>
+Seq withNil(const V& value) {
+    Seq seq = seqOf<Seq>(value);
+    seq.length(2);  // the added element is nil
+    return seq;
+}
+
+// One answer for every operation the cases reach, each taking its functions
+// to their end (the file's comment says how).
 void scriptAnswers(StandInServer& server) {
-    server.script("getDiskGroupInfo", answerWith(makeDiskGroupInfo(nullptr)));
-    server.script("getDiskVolumeInfo", answerWith(makeDiskVolumeInfo(nullptr)));
-    DS::DiskGroupInfoSeq groups;
-    groups.length(1);
-    groups[0] = makeDiskGroupInfo(nullptr)._retn();
-    server.script("getDiskGroupInfoList", answerWith(groups));
+    const Props audited = {{"OVRA::AuditSucess", "1"}};
+
+    DS::DiskGroup_var group = makeDiskGroup("dg", "g", audited);
+    for (const char* op : {"createDiskGroup", "importDiskGroup", "mergeDiskGroups", "deleteDiskGroup",
+                           "updateDiskGroup", "updateDiskGroupState", "importEnclosure"})
+        server.script(op, answerWith(group));
+    server.script("getDiskGroupList", answerWith(withNil<DS::DiskGroupSeq>(group)));
+    DS::DiskGroupInfo_var groupInfo = makeDiskGroupInfo(nullptr);
+    server.script("getDiskGroupInfo", answerWith(groupInfo));
+    server.script("getDiskGroupInfoList", answerWith(withNil<DS::DiskGroupInfoSeq>(groupInfo)));
+    for (const char* op : {"addStorageServer", "deleteStorageServer"}) server.script(op, answerLong(OVRA_AUDIT_STATUS));
+
+    // 108 is the audit result of a volume change
+    DS::DiskVolume_var volume = makeDiskVolume("dv", "v", {{"OVRA::AuditSucess", "108"}});
+    for (const char* op : {"createDiskVolume", "deleteDiskVolume", "updateDiskVolume", "updateDiskVolumeState"})
+        server.script(op, answerWith(volume));
+    DS::DiskVolumeInfo_var volumeInfo = makeDiskVolumeInfo(nullptr);
+    for (const char* op : {"getDiskVolumeInfo", "getDiskVolumeInfoByMediaId", "getDiskVolumeInfoByName",
+                           "getDiskVolumeInfoByLegacyInfo"})
+        server.script(op, answerWith(volumeInfo));
+    server.script("getDiskVolumeInfoList", answerWith(withNil<DS::DiskVolumeInfoSeq>(volumeInfo)));
+    DS::MountPoint_var mountpoint = makeMountPoint("/mnt/dv", {{"OVRA::storageServer", "ss"}, {"OVRA::state", "1"}});
+    server.script("getMountPointList", answerWith(withNil<DS::MountPointSeq>(mountpoint)));
+
+    DS::Enclosure_var enclosure = makeEnclosure("en", "e", {{"OVRA::servertype", "Corravinth"}});
+    server.script("getEnclosureList", answerWith(withNil<DS::EnclosureSeq>(enclosure)));
+    DS::EnclosureInfo_var enclosureInfo = makeEnclosureInfo(enclosure, {"en", "e", "Corravinth", 1, {}});
+    server.script("getEnclosureInfoList", answerWith(withNil<DS::EnclosureInfoSeq>(enclosureInfo)));
+    DS::StorageServer_var host = makeStorageServer("ss", "Corravinth", audited);
+    for (const char* op : {"createStorageServer", "updateStorageServer", "removeStorageServer"})
+        server.script(op, answerWith(host));
+    DS::StorageServerInfo_var serverInfo = makeStorageServerInfo(nullptr, "ss");
+    server.script("getStorageServerInfo", answerWith(serverInfo));
+    server.script("getStorageServerInfoList", answerWith(withNil<DS::StorageServerInfoSeq>(serverInfo)));
+    DS::StorageServerConfigItem_var item = makeConfigItem("item", "value", 2, audited);
+    server.script("getStorageServerConfig", answerWith(withNil<DS::StorageServerConfigItemSeq>(item)));
+    server.script("updateStorageServerConfig", answerWith(seqOf<DS::StorageServerConfigItemSeq>(item)));
 }
 
 TEST_F(FullWidthFields, NoFieldIsReadPastItsWidth) {
+    scriptAnswers(server());
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.function);
-        server().reset();
-        scriptAnswers(server());
+        server().clearJournal();
         capturedLines().clear();
         Records records;
-        c.call(records);
+        EXPECT_EQ(c.status, c.call(records)) << ::testing::PrintToString(messages());
+        if (c.failure) {
+            EXPECT_TRUE(loggedStarting(OVRA_LOG_WARNING, std::string("Failed to extract ") + c.failure + " for "))
+                << ::testing::PrintToString(messages());
+        }
 
         for (const LogLine& line : capturedLines()) {
             EXPECT_EQ("", records.fills.overRead(line.message)) << line.function << ": " << line.message;
             EXPECT_EQ("", records.fills.overRead(line.localized)) << line.function << ": " << line.localized;
         }
-        if (!c.op) continue;
-        std::vector<RecordedCall> sent = calls(c.op);
-        EXPECT_FALSE(sent.empty()) << "never reached " << c.op << "\n" << ::testing::PrintToString(messages());
-        for (const RecordedCall& call : sent)
+        if (c.op) {
+            EXPECT_FALSE(calls(c.op).empty()) << "never reached " << c.op;
+        }
+        for (const RecordedCall& call : remoteCalls())
             for (size_t i = 0; i < call.args.size(); ++i)
-                EXPECT_EQ("", records.fills.overRead(bytesOf(call.args[i]))) << c.op << " argument " << i;
+                EXPECT_EQ("", records.fills.overRead(bytesOf(call.args[i]))) << call.op << " argument " << i;
     }
 }
 

@@ -25,6 +25,7 @@ struct Operation {
 };
 
 const std::vector<Operation>& operations() {
+    // clang-format off
     static const std::vector<Operation> ops = {
         {"getDiskList", {"StorageServerSeq", "boolean", "boolean"}, "DiskSeq", "SE IAE"},
         {"getDiskInfo", {"Disk", "StorageServer"}, "DiskInfo", "SE IAE"},
@@ -40,14 +41,8 @@ const std::vector<Operation>& operations() {
         {"getDiskVolumeInfoByLegacyInfo", {"string", "string", "string", "string"}, "DiskVolumeInfo", "SE IAE"},
         {"getDiskVolumeInfoByName", {"string", "string", "string", "string"}, "DiskVolumeInfo", "SE IAE"},
         {"getDiskVolumeInfoList", {"StorageServerSeq", "DiskGroup", "long"}, "DiskVolumeInfoSeq", "SE IAE"},
-        {"getDiskGroupInfoListByStorageUnitLabel",
-         {"string", "string", "string", "long", "string"},
-         "DiskGroupInfoSeq",
-         "SE IAE"},
-        {"getExtendedMountpointListByStorageUnitLabel",
-         {"string", "string", "string", "long", "string"},
-         "MountPointSeq",
-         "SE IAE"},
+        {"getDiskGroupInfoListByStorageUnitLabel", {"string", "string", "string", "long", "string"}, "DiskGroupInfoSeq", "SE IAE"},
+        {"getExtendedMountpointListByStorageUnitLabel", {"string", "string", "string", "long", "string"}, "MountPointSeq", "SE IAE"},
         {"updateDiskVolumeState", {"DiskVolume", "DiskGroup", "long", "long"}, "DiskVolume", "SE IAE"},
         {"deleteDiskVolume", {"DiskVolume", "DiskGroup", "long"}, "DiskVolume", "SE IAE"},
         {"updateDiskVolume", {"DiskVolume", "DiskGroup", "long"}, "DiskVolume", "SE IAE"},
@@ -94,11 +89,9 @@ const std::vector<Operation>& operations() {
         {"dequeueDiskVolumeUnmount", {"DiskVolume", "DiskGroup", "StorageServer", "MountPoint"}, "long", "SE IAE"},
         {"getMountPoint", {"DiskVolume", "DiskGroup", "StorageServer", "MountPoint"}, "MountPoint", "SE IAE"},
         {"getStorageServerConfig", {"StorageServer", "long"}, "StorageServerConfigItemSeq", "SE IAE"},
-        {"updateStorageServerConfig",
-         {"StorageServer", "StorageServerConfigItemSeq", "long"},
-         "StorageServerConfigItemSeq",
-         "SE IAE"},
+        {"updateStorageServerConfig", {"StorageServer", "StorageServerConfigItemSeq", "long"}, "StorageServerConfigItemSeq", "SE IAE"},
     };
+    // clang-format on
     return ops;
 }
 
@@ -109,57 +102,37 @@ struct Sample {
 };
 
 const std::map<std::string, Sample>& samples() {
+    // clang-format off
     static const std::map<std::string, Sample> table = {
         {"string", {CORBA::_tc_string, [](CORBA::Any& a, int i) { a <<= ("s" + std::to_string(i)).c_str(); }}},
         {"long", {CORBA::_tc_long, [](CORBA::Any& a, int i) { a <<= CORBA::Long(100 + i); }}},
         {"boolean", {CORBA::_tc_boolean, [](CORBA::Any& a, int i) { a <<= CORBA::Any::from_boolean(i % 2 == 0); }}},
-#define VALUE(T, make)                                               \
-    {                                                                \
-#T, {                                                        \
-            DS::_tc_##T, [](CORBA::Any& a, int) { a <<= make.in(); } \
-        }                                                            \
-    }
-#define SEQ(T, make)                                                                    \
-    {                                                                                   \
-#T "Seq", {                                                                     \
-            DS::_tc_##T##Seq, [](CORBA::Any& a, int) { a <<= seqOf<DS::T##Seq>(make); } \
-        }                                                                               \
-    }
-        VALUE(Disk, makeDisk("d", "")),
-        VALUE(StorageServer, makeStorageServer("ss", "t")),
-        VALUE(Enclosure, makeEnclosure("e")),
-        VALUE(DiskGroup, makeDiskGroup("dg", "")),
-        VALUE(DiskVolume, makeDiskVolume("dv", "")),
-        VALUE(MountPoint, makeMountPoint("/p")),
-        VALUE(DiskStorageUnit, makeDiskStorageUnit("u")),
-        VALUE(DataMover, makeDataMover("m")),
-        VALUE(DiskInfo, (makeDiskInfo())),
-        VALUE(EnclosureInfo, makeEnclosureInfo(nullptr)),
+#define VALUE(T, make) {#T, {DS::_tc_##T, [](CORBA::Any& a, int) { a <<= make.in(); }}}
+#define SEQ(T, make) {#T "Seq", {DS::_tc_##T##Seq, [](CORBA::Any& a, int) { a <<= seqOf<DS::T##Seq>(make); }}}
+        VALUE(Disk, makeDisk("d", "")), VALUE(StorageServer, makeStorageServer("ss", "t")),
+        VALUE(Enclosure, makeEnclosure("e")), VALUE(DiskGroup, makeDiskGroup("dg", "")),
+        VALUE(DiskVolume, makeDiskVolume("dv", "")), VALUE(MountPoint, makeMountPoint("/p")),
+        VALUE(DiskStorageUnit, makeDiskStorageUnit("u")), VALUE(DataMover, makeDataMover("m")),
+        VALUE(DiskInfo, (makeDiskInfo())), VALUE(EnclosureInfo, makeEnclosureInfo(nullptr)),
         VALUE(DiskVolumeInfo, makeDiskVolumeInfo(nullptr)),
         VALUE(DiskGroupInfo, makeDiskGroupInfo(nullptr)),
         VALUE(DiskStorageUnitInfo, (makeDiskStorageUnitInfo())),
         VALUE(StorageServerInfo, makeStorageServerInfo(nullptr)),
         VALUE(ServertypeInfo, (makeServertypeInfo())),
-        SEQ(StorageServer, makeStorageServer("ss", "t")),
-        SEQ(Disk, makeDisk("d")),
-        SEQ(Property, makeProperty("n", "v")),
-        SEQ(DiskVolume, makeDiskVolume("dv", "")),
-        SEQ(DataMover, makeDataMover("m")),
-        SEQ(DiskStorageUnit, makeDiskStorageUnit("u")),
+        SEQ(StorageServer, makeStorageServer("ss", "t")), SEQ(Disk, makeDisk("d")),
+        SEQ(Property, makeProperty("n", "v")), SEQ(DiskVolume, makeDiskVolume("dv", "")),
+        SEQ(DataMover, makeDataMover("m")), SEQ(DiskStorageUnit, makeDiskStorageUnit("u")),
         SEQ(StorageServerConfigItem, makeConfigItem("c", "v", 1)),
-        SEQ(DiskInfo, (makeDiskInfo())),
-        SEQ(Enclosure, makeEnclosure("e")),
+        SEQ(DiskInfo, (makeDiskInfo())), SEQ(Enclosure, makeEnclosure("e")),
         SEQ(EnclosureInfo, makeEnclosureInfo(nullptr)),
-        SEQ(DiskVolumeInfo, makeDiskVolumeInfo(nullptr)),
-        SEQ(MountPoint, makeMountPoint("/p")),
-        SEQ(DiskGroup, makeDiskGroup("dg", "")),
-        SEQ(DiskGroupInfo, makeDiskGroupInfo(nullptr)),
+        SEQ(DiskVolumeInfo, makeDiskVolumeInfo(nullptr)), SEQ(MountPoint, makeMountPoint("/p")),
+        SEQ(DiskGroup, makeDiskGroup("dg", "")), SEQ(DiskGroupInfo, makeDiskGroupInfo(nullptr)),
         SEQ(DiskStorageUnitInfo, (makeDiskStorageUnitInfo())),
-        SEQ(StorageServerInfo, makeStorageServerInfo(nullptr)),
-        SEQ(ObjSpec, makeObjSpec("o", "")),
+        SEQ(StorageServerInfo, makeStorageServerInfo(nullptr)), SEQ(ObjSpec, makeObjSpec("o", "")),
 #undef VALUE
 #undef SEQ
     };
+    // clang-format on
     return table;
 }
 

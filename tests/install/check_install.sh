@@ -53,10 +53,14 @@ for program in "$work/ovra_example" "$work/consumer/ovra_sendc_consumer"; do
     fail "$(basename "$program") does not load $libdir/libovra.so.1"
 done
 
-# Run both against the stand-in TQR server.
+# Run both against the stand-in TQR server. This runs outside ctest, so its
+# time is bounded here: timeout stops the launcher, the program and the
+# servers together (they share its process group).
 for program in "$work/ovra_example" "$work/consumer/ovra_sendc_consumer"; do
-  "$build/examples/ovra_demo" "$program" > "$work/run.log" 2>&1 ||
-    { cat "$work/run.log"; fail "$(basename "$program") failed against the stand-in server"; }
+  status=0
+  timeout -k 10 120 "$build/examples/ovra_demo" "$program" > "$work/run.log" 2>&1 || status=$?
+  [ "$status" -ne 124 ] || { cat "$work/run.log"; fail "$(basename "$program") still ran after 120 s"; }
+  [ "$status" -eq 0 ] || { cat "$work/run.log"; fail "$(basename "$program") failed against the stand-in server"; }
   sed 's/^/  /' "$work/run.log"
 done
 echo "install check: built and ran the C example and the C++ program from $prefix alone"

@@ -18,10 +18,16 @@ TEST(RvbaseStrings, StrlcpyCutsAndAlwaysTerminates) {
         const char* want;
         size_t result;
     };
+    // clang-format off
     const Case cases[] = {
-        {"abcdef", 4, "abc", 6}, {"abc", 4, "abc", 3}, {"abcd", 4, "abc", 4},
-        {"", 4, "", 0},          {"abc", 1, "", 3},    {nullptr, 4, "", 0},
+        {"abcdef", 4, "abc", 6},
+        {"abc", 4, "abc", 3},
+        {"abcd", 4, "abc", 4},
+        {"", 4, "", 0},
+        {"abc", 1, "", 3},
+        {nullptr, 4, "", 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         char buf[8];
         std::memset(buf, 'X', sizeof buf);

@@ -369,6 +369,7 @@ TEST_F(DiskVolumeRecords, PopulateInfoCopiesFromHeldValue) {
                                    {"Noise", "n"},
                                    {"OVRA::ReplicationSourceSpec", "s1"},
                                    {"OVRA::ReplicationTargetSpec", "t2"}};
+    // clang-format off
     const struct {
         const char* label;
         ovratest::Props held;
@@ -380,11 +381,7 @@ TEST_F(DiskVolumeRecords, PopulateInfoCopiesFromHeldValue) {
          {{"OVRAi::ReplicationSourceAndTargetSpecCount", "0"}, {"OVRA::flags", "1"}, specs[0]},
          {{"OVRA::flags", "1"}, {"OVRAi::ReplicationSourceAndTargetSpecCount", "0"}}},
         {"counter 1, three specs",
-         {specs[0],
-          specs[1],
-          {"OVRA::flags", "5"},
-          specs[2],
-          {"OVRAi::ReplicationSourceAndTargetSpecCount", "1"},
+         {specs[0], specs[1], {"OVRA::flags", "5"}, specs[2], {"OVRAi::ReplicationSourceAndTargetSpecCount", "1"},
           specs[3]},
          {{"OVRA::flags", "5"},
           {"OVRAi::ReplicationSourceAndTargetSpecCount", "1"},
@@ -393,6 +390,7 @@ TEST_F(DiskVolumeRecords, PopulateInfoCopiesFromHeldValue) {
           {"OVRA::ReplicationTargetSpec", "t2"}}},
         {"first flags wins", {{"OVRA::flags", "7"}, {"OVRA::flags", "8"}}, {{"OVRA::flags", "7"}}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         DS::DiskVolumeInfo_var held = makeDiskVolumeInfo(makeDiskVolume("held", "held-id", c.held));

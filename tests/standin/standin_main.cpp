@@ -258,23 +258,26 @@ struct Result<S*, std::enable_if_t<!std::is_base_of<CORBA::ValueBase, S>::value>
     const CORBA::CompletionStatus completion =
         r.completion == 0 ? CORBA::COMPLETED_YES : (r.completion == 2 ? CORBA::COMPLETED_MAYBE : CORBA::COMPLETED_NO);
     const char* name = r.systemName.in();
+    // clang-format off
 #define STANDIN_SYSEXC(N) \
     if (std::strcmp(name, #N) == 0) throw CORBA::N(r.minor, completion);
-    STANDIN_SYSEXC(UNKNOWN)
-    STANDIN_SYSEXC(BAD_PARAM) STANDIN_SYSEXC(NO_MEMORY) STANDIN_SYSEXC(IMP_LIMIT) STANDIN_SYSEXC(COMM_FAILURE)
-        STANDIN_SYSEXC(INV_OBJREF) STANDIN_SYSEXC(NO_PERMISSION) STANDIN_SYSEXC(INTERNAL) STANDIN_SYSEXC(MARSHAL)
-            STANDIN_SYSEXC(INITIALIZE) STANDIN_SYSEXC(NO_IMPLEMENT) STANDIN_SYSEXC(BAD_TYPECODE) STANDIN_SYSEXC(
-                BAD_OPERATION) STANDIN_SYSEXC(NO_RESOURCES) STANDIN_SYSEXC(NO_RESPONSE) STANDIN_SYSEXC(PERSIST_STORE)
-                STANDIN_SYSEXC(BAD_INV_ORDER) STANDIN_SYSEXC(TRANSIENT) STANDIN_SYSEXC(FREE_MEM) STANDIN_SYSEXC(
-                    INV_IDENT) STANDIN_SYSEXC(INV_FLAG) STANDIN_SYSEXC(INTF_REPOS) STANDIN_SYSEXC(BAD_CONTEXT)
-                    STANDIN_SYSEXC(OBJ_ADAPTER) STANDIN_SYSEXC(DATA_CONVERSION) STANDIN_SYSEXC(OBJECT_NOT_EXIST)
-                        STANDIN_SYSEXC(TRANSACTION_REQUIRED) STANDIN_SYSEXC(TRANSACTION_ROLLEDBACK)
-                            STANDIN_SYSEXC(INVALID_TRANSACTION) STANDIN_SYSEXC(INV_POLICY)
-                                STANDIN_SYSEXC(CODESET_INCOMPATIBLE) STANDIN_SYSEXC(REBIND) STANDIN_SYSEXC(TIMEOUT)
-                                    STANDIN_SYSEXC(TRANSACTION_UNAVAILABLE) STANDIN_SYSEXC(TRANSACTION_MODE)
-                                        STANDIN_SYSEXC(BAD_QOS)
+    STANDIN_SYSEXC(UNKNOWN) STANDIN_SYSEXC(BAD_PARAM) STANDIN_SYSEXC(NO_MEMORY)
+    STANDIN_SYSEXC(IMP_LIMIT) STANDIN_SYSEXC(COMM_FAILURE) STANDIN_SYSEXC(INV_OBJREF)
+    STANDIN_SYSEXC(NO_PERMISSION) STANDIN_SYSEXC(INTERNAL) STANDIN_SYSEXC(MARSHAL)
+    STANDIN_SYSEXC(INITIALIZE) STANDIN_SYSEXC(NO_IMPLEMENT) STANDIN_SYSEXC(BAD_TYPECODE)
+    STANDIN_SYSEXC(BAD_OPERATION) STANDIN_SYSEXC(NO_RESOURCES) STANDIN_SYSEXC(NO_RESPONSE)
+    STANDIN_SYSEXC(PERSIST_STORE) STANDIN_SYSEXC(BAD_INV_ORDER) STANDIN_SYSEXC(TRANSIENT)
+    STANDIN_SYSEXC(FREE_MEM) STANDIN_SYSEXC(INV_IDENT) STANDIN_SYSEXC(INV_FLAG)
+    STANDIN_SYSEXC(INTF_REPOS) STANDIN_SYSEXC(BAD_CONTEXT) STANDIN_SYSEXC(OBJ_ADAPTER)
+    STANDIN_SYSEXC(DATA_CONVERSION) STANDIN_SYSEXC(OBJECT_NOT_EXIST)
+    STANDIN_SYSEXC(TRANSACTION_REQUIRED) STANDIN_SYSEXC(TRANSACTION_ROLLEDBACK)
+    STANDIN_SYSEXC(INVALID_TRANSACTION) STANDIN_SYSEXC(INV_POLICY)
+    STANDIN_SYSEXC(CODESET_INCOMPATIBLE) STANDIN_SYSEXC(REBIND) STANDIN_SYSEXC(TIMEOUT)
+    STANDIN_SYSEXC(TRANSACTION_UNAVAILABLE) STANDIN_SYSEXC(TRANSACTION_MODE)
+    STANDIN_SYSEXC(BAD_QOS)
 #undef STANDIN_SYSEXC
-                                            std::fprintf(stderr, "standin: unknown system exception name '%s'\n", name);
+    std::fprintf(stderr, "standin: unknown system exception name '%s'\n", name);
+    // clang-format on
     throw CORBA::UNKNOWN(r.minor, completion);
 }
 
@@ -319,6 +322,7 @@ public:
         }
     }
 
+    // clang-format off
 #define OP(R, name, params, ...) \
     R name params override { return serve<R>(#name, ##__VA_ARGS__); }
     using Seq = DS::StorageServerSeq;
@@ -327,79 +331,70 @@ public:
     using S = const char*;
 
     OP(DS::DiskSeq*, getDiskList, (const Seq& a, B b, B c), a, b, c)
-    OP(DS::DiskInfo*, getDiskInfo, (DS::Disk * a, DS::StorageServer* b), a, b)
+    OP(DS::DiskInfo*, getDiskInfo, (DS::Disk* a, DS::StorageServer* b), a, b)
     OP(DS::DiskInfoSeq*, getDiskInfoList, (const Seq& a, B b, B c), a, b, c)
     OP(DS::EnclosureSeq*, getEnclosureList, (const Seq& a, B b), a, b)
-    OP(DS::EnclosureInfo*, getEnclosureInfo, (DS::Enclosure * a, DS::StorageServer* b), a, b)
+    OP(DS::EnclosureInfo*, getEnclosureInfo, (DS::Enclosure* a, DS::StorageServer* b), a, b)
     OP(DS::EnclosureInfoSeq*, getEnclosureInfoList, (const Seq& a, B b), a, b)
-    OP(DS::DiskGroup*, importEnclosure,
-       (DS::Enclosure * a, const DS::DiskSeq& b, const Seq& c, L d, const DS::PropertySeq& e), a, b, c, d, e)
+    OP(DS::DiskGroup*, importEnclosure, (DS::Enclosure* a, const DS::DiskSeq& b, const Seq& c, L d, const DS::PropertySeq& e), a, b, c, d, e)
     OP(DS::DiskVolumeSeq*, getDiskVolumeList, (const Seq& a, DS::DiskGroup* b, L c), a, b, c)
-    OP(DS::DiskVolume*, createDiskVolume, (DS::DiskVolume * a, DS::DiskGroup* b, const DS::DiskSeq& c, L d), a, b, c, d)
-    OP(DS::DiskVolumeInfo*, getDiskVolumeInfo, (DS::DiskVolume * a, DS::DiskGroup* b, L c), a, b, c)
+    OP(DS::DiskVolume*, createDiskVolume, (DS::DiskVolume* a, DS::DiskGroup* b, const DS::DiskSeq& c, L d), a, b, c, d)
+    OP(DS::DiskVolumeInfo*, getDiskVolumeInfo, (DS::DiskVolume* a, DS::DiskGroup* b, L c), a, b, c)
     OP(DS::DiskVolumeInfo*, getDiskVolumeInfoByMediaId, (S a), a)
     OP(DS::DiskVolumeInfo*, getDiskVolumeInfoByLegacyInfo, (S a, S b, S c, S d), a, b, c, d)
     OP(DS::DiskVolumeInfo*, getDiskVolumeInfoByName, (S a, S b, S c, S d), a, b, c, d)
     OP(DS::DiskVolumeInfoSeq*, getDiskVolumeInfoList, (const Seq& a, DS::DiskGroup* b, L c), a, b, c)
     OP(DS::DiskGroupInfoSeq*, getDiskGroupInfoListByStorageUnitLabel, (S a, S b, S c, L d, S e), a, b, c, d, e)
     OP(DS::MountPointSeq*, getExtendedMountpointListByStorageUnitLabel, (S a, S b, S c, L d, S e), a, b, c, d, e)
-    OP(DS::DiskVolume*, updateDiskVolumeState, (DS::DiskVolume * a, DS::DiskGroup* b, L c, L d), a, b, c, d)
-    OP(DS::DiskVolume*, deleteDiskVolume, (DS::DiskVolume * a, DS::DiskGroup* b, L c), a, b, c)
-    OP(DS::DiskVolume*, updateDiskVolume, (DS::DiskVolume * a, DS::DiskGroup* b, L c), a, b, c)
+    OP(DS::DiskVolume*, updateDiskVolumeState, (DS::DiskVolume* a, DS::DiskGroup* b, L c, L d), a, b, c, d)
+    OP(DS::DiskVolume*, deleteDiskVolume, (DS::DiskVolume* a, DS::DiskGroup* b, L c), a, b, c)
+    OP(DS::DiskVolume*, updateDiskVolume, (DS::DiskVolume* a, DS::DiskGroup* b, L c), a, b, c)
     OP(DS::DiskVolumeSeq*, updateDiskVolumeList, (const DS::DiskVolumeSeq& a, DS::DiskGroup* b, L c), a, b, c)
-    OP(L, mountDiskVolume, (DS::DiskVolume * a, DS::DiskGroup* b, DS::StorageServer* c, DS::MountPoint* d, L e), a, b,
-       c, d, e)
-    OP(L, unmountDiskVolume, (DS::DiskVolume * a, DS::DiskGroup* b, DS::StorageServer* c, DS::MountPoint* d), a, b, c,
-       d)
-    OP(DS::MountPointSeq*, getMountPointList, (DS::DiskGroup * a), a)
+    OP(L, mountDiskVolume, (DS::DiskVolume* a, DS::DiskGroup* b, DS::StorageServer* c, DS::MountPoint* d, L e), a, b, c, d, e)
+    OP(L, unmountDiskVolume, (DS::DiskVolume* a, DS::DiskGroup* b, DS::StorageServer* c, DS::MountPoint* d), a, b, c, d)
+    OP(DS::MountPointSeq*, getMountPointList, (DS::DiskGroup* a), a)
     OP(DS::DiskGroupSeq*, getDiskGroupList, (const Seq& a, B b, B c, L d), a, b, c, d)
-    OP(DS::DiskGroup*, importDiskGroup, (DS::DiskGroup * a, const Seq& b), a, b)
-    OP(DS::DiskGroup*, createDiskGroup, (DS::DiskGroup * a, const Seq& b, const DS::DiskSeq& c, L d), a, b, c, d)
-    OP(DS::DiskGroup*, mergeDiskGroups, (DS::DiskGroup * a, DS::DiskGroup* b, const DS::PropertySeq& c), a, b, c)
-    OP(DS::DiskGroupInfo*, getDiskGroupInfo, (DS::DiskGroup * a, L b), a, b)
-    OP(DS::DiskGroupInfo*, getPotentialDiskGroupInfo, (DS::DiskGroup * a), a)
+    OP(DS::DiskGroup*, importDiskGroup, (DS::DiskGroup* a, const Seq& b), a, b)
+    OP(DS::DiskGroup*, createDiskGroup, (DS::DiskGroup* a, const Seq& b, const DS::DiskSeq& c, L d), a, b, c, d)
+    OP(DS::DiskGroup*, mergeDiskGroups, (DS::DiskGroup* a, DS::DiskGroup* b, const DS::PropertySeq& c), a, b, c)
+    OP(DS::DiskGroupInfo*, getDiskGroupInfo, (DS::DiskGroup* a, L b), a, b)
+    OP(DS::DiskGroupInfo*, getPotentialDiskGroupInfo, (DS::DiskGroup* a), a)
     OP(DS::DiskGroupInfoSeq*, getDiskGroupInfoList, (const Seq& a, B b, B c, L d), a, b, c, d)
-    OP(DS::DiskGroup*, updateDiskGroupState, (DS::DiskGroup * a, L b, L c), a, b, c)
-    OP(DS::DiskGroup*, deleteDiskGroup, (DS::DiskGroup * a, L b), a, b)
-    OP(DS::DiskGroup*, updateDiskGroup, (DS::DiskGroup * a, L b), a, b)
+    OP(DS::DiskGroup*, updateDiskGroupState, (DS::DiskGroup* a, L b, L c), a, b, c)
+    OP(DS::DiskGroup*, deleteDiskGroup, (DS::DiskGroup* a, L b), a, b)
+    OP(DS::DiskGroup*, updateDiskGroup, (DS::DiskGroup* a, L b), a, b)
     OP(DS::DiskStorageUnitSeq*, getDiskStorageUnitList, (S a), a)
-    OP(DS::DiskStorageUnitSeq*, getDiskStorageUnitListByDiskGroup, (DS::DiskGroup * a), a)
-    OP(DS::DiskStorageUnit*, createDiskStorageUnit,
-       (DS::DiskStorageUnit * a, DS::DiskGroup* b, const DS::DataMoverSeq& c), a, b, c)
-    OP(DS::DiskStorageUnitInfo*, getDiskStorageUnitInfo, (DS::DiskStorageUnit * a), a)
+    OP(DS::DiskStorageUnitSeq*, getDiskStorageUnitListByDiskGroup, (DS::DiskGroup* a), a)
+    OP(DS::DiskStorageUnit*, createDiskStorageUnit, (DS::DiskStorageUnit* a, DS::DiskGroup* b, const DS::DataMoverSeq& c), a, b, c)
+    OP(DS::DiskStorageUnitInfo*, getDiskStorageUnitInfo, (DS::DiskStorageUnit* a), a)
     OP(DS::DiskStorageUnitInfoSeq*, getDiskStorageUnitInfoList, (S a), a)
-    OP(DS::DiskStorageUnit*, deleteDiskStorageUnit, (DS::DiskStorageUnit * a), a)
-    OP(DS::DiskStorageUnit*, updateDiskStorageUnit, (DS::DiskStorageUnit * a), a)
+    OP(DS::DiskStorageUnit*, deleteDiskStorageUnit, (DS::DiskStorageUnit* a), a)
+    OP(DS::DiskStorageUnit*, updateDiskStorageUnit, (DS::DiskStorageUnit* a), a)
     OP(DS::DiskStorageUnitSeq*, updateDiskStorageUnitList, (const DS::DiskStorageUnitSeq& a), a)
-    OP(DS::StorageServerInfo*, getStorageServerInfo, (DS::StorageServer * a, L b), a, b)
+    OP(DS::StorageServerInfo*, getStorageServerInfo, (DS::StorageServer* a, L b), a, b)
     OP(DS::StorageServerInfoSeq*, getStorageServerInfoList, (S a, L b), a, b)
-    OP(DS::StorageServer*, createStorageServer, (DS::StorageServer * a, L b), a, b)
-    OP(DS::StorageServer*, removeStorageServer, (DS::StorageServer * a, L b), a, b)
-    OP(L, addStorageServer, (DS::DiskGroup * a, DS::StorageServer* b), a, b)
-    OP(L, deleteStorageServer, (DS::DiskGroup * a, DS::StorageServer* b), a, b)
-    OP(DS::StorageServer*, updateStorageServer, (DS::StorageServer * a, L b), a, b)
-    OP(L, addDataMover, (DS::DiskStorageUnit * a, DS::DataMover* b), a, b)
-    OP(L, updateDataMovers, (DS::DiskStorageUnit * a, const DS::DataMoverSeq& b), a, b)
-    OP(L, deleteDataMover, (DS::DiskStorageUnit * a, DS::DataMover* b), a, b)
+    OP(DS::StorageServer*, createStorageServer, (DS::StorageServer* a, L b), a, b)
+    OP(DS::StorageServer*, removeStorageServer, (DS::StorageServer* a, L b), a, b)
+    OP(L, addStorageServer, (DS::DiskGroup* a, DS::StorageServer* b), a, b)
+    OP(L, deleteStorageServer, (DS::DiskGroup* a, DS::StorageServer* b), a, b)
+    OP(DS::StorageServer*, updateStorageServer, (DS::StorageServer* a, L b), a, b)
+    OP(L, addDataMover, (DS::DiskStorageUnit* a, DS::DataMover* b), a, b)
+    OP(L, updateDataMovers, (DS::DiskStorageUnit* a, const DS::DataMoverSeq& b), a, b)
+    OP(L, deleteDataMover, (DS::DiskStorageUnit* a, DS::DataMover* b), a, b)
     OP(DS::ServertypeInfo*, getServertypeInfo, (S a, S b), a, b)
     OP(void, ping, ())
     OP(void, resetPreCommittedSpaceOnAllVolumes, ())
     OP(DS::ObjSpecSeq*, getObjectsByMachine, (S a, B b), a, b)
     OP(char*, setGlobalAttribute, (S a, S b), a, b)
-    OP(L, queueDiskVolumeMount, (DS::DiskVolume * a, DS::DiskGroup* b, DS::StorageServer* c, DS::MountPoint* d, L e), a,
-       b, c, d, e)
-    OP(L, dequeueDiskVolumeMount, (DS::DiskVolume * a, DS::DiskGroup* b, DS::StorageServer* c, DS::MountPoint* d), a, b,
-       c, d)
-    OP(L, queueDiskVolumeUnmount, (DS::DiskVolume * a, DS::DiskGroup* b, DS::StorageServer* c, DS::MountPoint* d), a, b,
-       c, d)
-    OP(L, dequeueDiskVolumeUnmount, (DS::DiskVolume * a, DS::DiskGroup* b, DS::StorageServer* c, DS::MountPoint* d), a,
-       b, c, d)
-    OP(DS::MountPoint*, getMountPoint, (DS::DiskVolume * a, DS::DiskGroup* b, DS::StorageServer* c, DS::MountPoint* d),
-       a, b, c, d)
-    OP(DS::StorageServerConfigItemSeq*, getStorageServerConfig, (DS::StorageServer * a, L b), a, b)
-    OP(DS::StorageServerConfigItemSeq*, updateStorageServerConfig,
-       (DS::StorageServer * a, const DS::StorageServerConfigItemSeq& b, L c), a, b, c)
+    OP(L, queueDiskVolumeMount, (DS::DiskVolume* a, DS::DiskGroup* b, DS::StorageServer* c, DS::MountPoint* d, L e), a, b, c, d, e)
+    OP(L, dequeueDiskVolumeMount, (DS::DiskVolume* a, DS::DiskGroup* b, DS::StorageServer* c, DS::MountPoint* d), a, b, c, d)
+    OP(L, queueDiskVolumeUnmount, (DS::DiskVolume* a, DS::DiskGroup* b, DS::StorageServer* c, DS::MountPoint* d), a, b, c, d)
+    OP(L, dequeueDiskVolumeUnmount, (DS::DiskVolume* a, DS::DiskGroup* b, DS::StorageServer* c, DS::MountPoint* d), a, b, c, d)
+    OP(DS::MountPoint*, getMountPoint, (DS::DiskVolume* a, DS::DiskGroup* b, DS::StorageServer* c, DS::MountPoint* d), a, b, c, d)
+    OP(DS::StorageServerConfigItemSeq*, getStorageServerConfig, (DS::StorageServer* a, L b), a, b)
+    OP(DS::StorageServerConfigItemSeq*, updateStorageServerConfig, (DS::StorageServer* a, const DS::StorageServerConfigItemSeq& b, L c), a, b, c)
 #undef OP
+    // clang-format on
 
 private:
     ScriptBook& book_;

@@ -174,20 +174,16 @@ struct ImportCase {
 };
 
 TEST_F(EnclosureTest, ImportSendsNamesDisksAndServers) {
+    // clang-format off
     const std::vector<ImportCase> cases = {
-        {"named",
-         "dg-new",
-         {{"OVRA::diskGroupName", "dg-new"}, {"OVRA::master", "master1"}},
+        {"named", "dg-new", {{"OVRA::diskGroupName", "dg-new"}, {"OVRA::master", "master1"}},
          "Specified diskgroup name = dg-new"},
-        {"NULL name",
-         nullptr,
-         {{"OVRA::master", "master1"}},
+        {"NULL name", nullptr, {{"OVRA::master", "master1"}},
          "Diskgroup name is not specified; Default to the enclosure name"},
-        {"empty name",
-         "",
-         {{"OVRA::master", "master1"}},
+        {"empty name", "", {{"OVRA::master", "master1"}},
          "Diskgroup name is not specified; Default to the enclosure name"},
     };
+    // clang-format on
     const Props own = {{"Enclosure Type", "array"}};
     for (const ImportCase& c : cases) {
         SCOPED_TRACE(c.label);

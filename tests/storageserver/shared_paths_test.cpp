@@ -199,25 +199,24 @@ TEST_F(SharedPathsTest, EmptyReasonIsSentAsAnEmptyValue) {
         return sent.length() > 0 ? propsOf(sent[0]->properties()) : Props{};
     };
     const Props reason = {{"OVRA::AuditReason", ""}};
+    // clang-format off
     const std::vector<Case> cases = {
         {"create", "createStorageServer", [this] { return ovra_create_storageserver(&ss, 0, ""); }, reason},
         {"update", "updateStorageServer", [this] { return ovra_update_storageserver(&ss, 0, ""); }, reason},
         {"delete", "removeStorageServer", [this] { return ovra_delete_storageserver(&ss, 0, ""); }, reason},
-        {"update flags",
-         "updateStorageServer",
+        {"update flags", "updateStorageServer",
          [this] { return ovra_update_storageserver_flags(&ss, 1, 0, nullptr, ""); },
          {{"OVRA::flags", "1"}, {"OVRA::AuditReason", ""}}},
-        {"update flagsext",
-         "updateStorageServer",
+        {"update flagsext", "updateStorageServer",
          [this] { return ovra_update_storageserver_flagsext(&ss, 1, 0, nullptr, ""); },
          {{"OVRA::flagsExt", "1"}, {"OVRA::AuditReason", ""}}},
-        {"update state",
-         "updateStorageServer",
+        {"update state", "updateStorageServer",
          [this] { return ovra_update_storageserver_state(&ss, 1, 0, nullptr, ""); },
          {{"OVRA::AdminUp", "1"}, {"OVRA::AuditReason", ""}}},
         {"update configitems", "updateStorageServerConfig",
          [this] { return ovra_update_storageserver_configitems(&ss, 0, items, 1, ""); }, reason},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         server().reset();

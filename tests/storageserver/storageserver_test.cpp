@@ -107,17 +107,16 @@ TEST_F(StorageServerInfoTest, ValidateSendsTheExistenceCheck) {
         std::function<int(const ovra_storageserver_t*, ovra_storageserverinfo_t*)> lookup;
         Props sent;
     };
+    // clang-format off
     const std::vector<Case> cases = {
-        {"validate",
-         [](auto* s, auto* r) { return ovra_get_storageserverinfo(s, 1, r); },
+        {"validate", [](auto* s, auto* r) { return ovra_get_storageserverinfo(s, 1, r); },
          {{"OVRA::mediaServer", "media1"}, {"OVRA::StorageServerMustExist", "true"}}},
-        {"novalidate",
-         [](auto* s, auto* r) { return ovra_get_storageserverinfo_novalidate(s, 1, r); },
+        {"novalidate", [](auto* s, auto* r) { return ovra_get_storageserverinfo_novalidate(s, 1, r); },
          {{"OVRA::mediaServer", "media1"}}},
-        {"common, validate 0",
-         [](auto* s, auto* r) { return ovra_get_storageserverinfo_common(s, 1, r, 0); },
+        {"common, validate 0", [](auto* s, auto* r) { return ovra_get_storageserverinfo_common(s, 1, r, 0); },
          {{"OVRA::mediaServer", "media1"}}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         server().reset();
@@ -159,22 +158,20 @@ struct ReaderCase {
 };
 
 TEST_F(StorageServerInfoTest, ReadersConvertTheHostProperties) {
+    // clang-format off
     const std::vector<ReaderCase> cases = {
         {{}, 0, 0, 0},
         {{{"OVRA::state", "1"}, {"OVRA::flags", "5"}, {"OVRA::flagsExt", "6"}}, 1, 5, 6},
         {{{"OVRA::state", "2"}, {"OVRA::flags", "-1"}, {"OVRA::flagsExt", "18446744073709551615"}},
-         2,
-         UINT64_MAX,
-         UINT64_MAX},
+         2, UINT64_MAX, UINT64_MAX},
         {{{"OVRA::state", "3"}, {"OVRA::flags", "-9223372036854775808"}, {"OVRA::flagsExt", "9223372036854775808"}},
-         0,
-         0x8000000000000000ull,
-         0x8000000000000000ull},
+         0, 0x8000000000000000ull, 0x8000000000000000ull},
         {{{"OVRA::state", "0"}, {"OVRA::flags", "junk"}, {"OVRA::flagsExt", "-"}}, 0, 0, 0},
         {{{"OVRA::state", "abc"}}, 0, 0, 0},
         // the first of two properties of one name counts
         {{{"OVRA::state", "2"}, {"OVRA::state", "1"}}, 2, 0, 0},
     };
+    // clang-format on
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
         auto record = infoRecord();

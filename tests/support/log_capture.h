@@ -51,6 +51,17 @@ inline bool logged(int level, const std::string& text) {
     return false;
 }
 
+inline bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+// A captured line at `level` that begins with `prefix`, logged by
+// `function` (by any function when it is empty).
+inline bool loggedStarting(int level, const std::string& prefix, const std::string& function = "") {
+    for (const LogLine& l : capturedLines())
+        if (l.level == level && (function.empty() || l.function == function) && startsWith(l.message, prefix))
+            return true;
+    return false;
+}
+
 // Installs the capturing logger for the life of the object.
 class LogCapture {
 public:

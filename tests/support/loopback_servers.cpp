@@ -15,9 +15,7 @@
 #include <stdexcept>
 
 namespace ovratest {
-namespace {
 
-// A listening socket on a port the kernel picks on 127.0.0.1.
 int listenLoopback(int& port) {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) throw std::runtime_error("socket() failed");
@@ -33,6 +31,8 @@ int listenLoopback(int& port) {
     port = ntohs(addr.sin_port);
     return fd;
 }
+
+namespace {
 
 int connectTo(const std::string& host, int port) {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -100,7 +100,9 @@ SilentServer::SilentServer() {
     thread_ = std::thread([this] { run(); });
 }
 
-SilentServer::~SilentServer() {
+SilentServer::~SilentServer() { stop(); }
+
+void SilentServer::stop() {
     wakeAndJoin(wakeFd_, thread_);
     closeFd(listenFd_);
 }
@@ -163,7 +165,9 @@ SpoilingProxy::SpoilingProxy(const std::string& upstreamHost, int upstreamPort)
     thread_ = std::thread([this] { run(); });
 }
 
-SpoilingProxy::~SpoilingProxy() {
+SpoilingProxy::~SpoilingProxy() { stop(); }
+
+void SpoilingProxy::stop() {
     wakeAndJoin(wakeFd_, thread_);
     closeFd(listenFd_);
 }

@@ -14,6 +14,10 @@
 
 namespace ovratest {
 
+// A socket listening on a port the kernel picks on 127.0.0.1 (closed on
+// exec); the port into `port`. Throws std::runtime_error.
+int listenLoopback(int& port);
+
 // Accepts every connection, reads what arrives and never answers.
 class SilentServer {
 public:
@@ -25,6 +29,8 @@ public:
     int port() const { return port_; }
     // Connections accepted so far.
     int accepted() const { return accepted_; }
+    // Closes every connection and the port: a client waiting on it fails.
+    void stop();
 
 private:
     void run();
@@ -63,6 +69,8 @@ public:
     // Replies spoiled so far; connections accepted so far.
     int spoiled() const { return spoiled_; }
     int accepted() const { return accepted_; }
+    // Closes every connection and the port: a client waiting on it fails.
+    void stop();
 
 private:
     struct Link;

@@ -1,5 +1,7 @@
 #include "standin_server.h"
 
+#include "loopback_servers.h"
+
 #include <omniORB4/CORBA.h>
 #include <omniORB4/Naming.hh>
 
@@ -9,17 +11,18 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -36,22 +39,43 @@ using Clock = std::chrono::steady_clock;
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// A port the kernel just handed out on 127.0.0.1 and that is free again.
+// A port the kernel just handed out on 127.0.0.1 and that is free again:
+// another process may take it before our child does.
 int freeLoopbackPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) throw std::runtime_error("socket() failed");
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    socklen_t len = sizeof addr;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-        close(fd);
-        throw std::runtime_error("cannot find a free loopback port");
+    int port = 0;
+    close(listenLoopback(port));
+    return port;
+}
+
+// Whether process `pid` holds the socket that listens on 127.0.0.1:port.
+// Only one socket can, so a naming service answering there is then ours.
+bool listensOn(pid_t pid, int port) {
+    char local[32];
+    std::snprintf(local, sizeof local, "%08X:%04X", htonl(INADDR_LOOPBACK), static_cast<unsigned>(port));
+    std::vector<std::string> sockets;  // "socket:[inode]", as a process's fd links name them
+    std::ifstream tcp("/proc/net/tcp");
+    std::string line;
+    std::getline(tcp, line);  // the column names
+    while (std::getline(tcp, line)) {
+        std::istringstream fields(line);
+        std::string slot, address, remote, state, queues, timer, retransmits, uid, timeout, inode;
+        fields >> slot >> address >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+        if (address == local && state == "0A") sockets.push_back("socket:[" + inode + "]");  // 0A: listening
     }
-    close(fd);
-    return ntohs(addr.sin_port);
+    if (sockets.empty()) return false;
+    const std::string fdDir = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* dir = opendir(fdDir.c_str());
+    if (!dir) return false;
+    bool holds = false;
+    while (dirent* entry = readdir(dir)) {
+        char target[64];
+        const ssize_t n = readlink((fdDir + "/" + entry->d_name).c_str(), target, sizeof target - 1);
+        if (n <= 0) continue;
+        target[n] = '\0';
+        if (std::find(sockets.begin(), sockets.end(), target) != sockets.end()) holds = true;
+    }
+    closedir(dir);
+    return holds;
 }
 
 // Starts a child with stdout and stderr appended to logPath. The child dies
@@ -78,10 +102,15 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& logPath) {
     return pid;
 }
 
-bool alive(pid_t pid) {
+// Whether our child `pid` still runs; once it has ended (and is reaped
+// here) `pid` becomes -1, so that no later signal can reach a process that
+// reuses the number.
+bool alive(pid_t& pid) {
     if (pid <= 0) return false;
     int status = 0;
-    return waitpid(pid, &status, WNOHANG) == 0;
+    if (waitpid(pid, &status, WNOHANG) == 0) return true;
+    pid = -1;
+    return false;
 }
 
 // SIGTERM, a grace period, then SIGKILL; always reaps the child.
@@ -125,20 +154,27 @@ std::string tail(const std::string& path, size_t maxBytes = 4000) {
 
 const char* const kDirPrefix = "ovra-standin-";
 
-// Directories left by test processes that died without their destructors
-// (the servers themselves die with their parent).
-void removeStaleDirs() {
+// The directories of StandInServers in /tmp whose owning process `pick`
+// selects.
+void removeDirs(const std::function<bool(pid_t owner)>& pick) {
     DIR* tmp = opendir("/tmp");
     if (!tmp) return;
-    std::vector<std::string> stale;
+    std::vector<std::string> chosen;
     while (dirent* entry = readdir(tmp)) {
         const std::string name = entry->d_name;
         if (name.compare(0, std::strlen(kDirPrefix), kDirPrefix) != 0) continue;
-        const long owner = std::strtol(name.c_str() + std::strlen(kDirPrefix), nullptr, 10);
-        if (owner > 0 && kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH) stale.push_back("/tmp/" + name);
+        char* end = nullptr;
+        const long owner = std::strtol(name.c_str() + std::strlen(kDirPrefix), &end, 10);
+        if (owner > 0 && *end == '-' && pick(static_cast<pid_t>(owner))) chosen.push_back("/tmp/" + name);
     }
     closedir(tmp);
-    for (const std::string& dir : stale) removeTree(dir);
+    for (const std::string& dir : chosen) removeTree(dir);
+}
+
+// Directories left by test processes that died without their destructors
+// (the servers themselves die with their parent).
+void removeStaleDirs() {
+    removeDirs([](pid_t owner) { return kill(owner, 0) != 0 && errno == ESRCH; });
 }
 
 StandIn::Reply baseReply(StandIn::ReplyKind kind) {
@@ -154,6 +190,10 @@ StandIn::Reply baseReply(StandIn::ReplyKind kind) {
 }
 
 }  // namespace
+
+void removeServerFiles(pid_t owner) {
+    removeDirs([owner](pid_t dirOwner) { return dirOwner == owner; });
+}
 
 std::string describe(const CORBA::Exception& e) {
     std::string s = e._name();
@@ -283,7 +323,10 @@ StandInServer::StandInServer() {
     if (!mkdtemp(&tmpl[0])) throw std::runtime_error("mkdtemp failed");
     dir_ = tmpl;
     try {
+        // omniNames exits when another process took its port first: start
+        // afresh on another one
         for (int attempt = 0;; ++attempt) {
+            removeTree(dir_ + "/names");
             namingPort_ = freeLoopbackPort();
             startNaming();
             if (alive(namingPid_)) break;
@@ -397,13 +440,16 @@ void StandInServer::startNaming() {
     args.insert(args.end(), {"-datadir", dataDir, "-ORBendPoint", "giop:tcp:127.0.0.1:" + port});
     namingPid_ = spawn(args, dir_ + "/names.log");
 
-    // Ready when the root context answers.
+    // Ready when our child listens on the port (not another process that
+    // took it first: then ours exits) and the root context answers.
     const std::string uri = "corbaloc::127.0.0.1:" + port + "/NameService";
     const auto deadline = Clock::now() + kStartTimeout;
     while (Clock::now() < deadline && alive(namingPid_)) {
         try {
-            CORBA::Object_var obj = clientOrb()->string_to_object(uri.c_str());
-            if (!obj->_non_existent()) return;
+            if (listensOn(namingPid_, namingPort_)) {
+                CORBA::Object_var obj = clientOrb()->string_to_object(uri.c_str());
+                if (!obj->_non_existent()) return;
+            }
         } catch (const CORBA::Exception&) {}
         sleepMs(10);
     }
@@ -411,7 +457,6 @@ void StandInServer::startNaming() {
         stopChild(namingPid_, true);
         throw std::runtime_error("omniNames does not answer:\n" + tail(dir_ + "/names.log"));
     }
-    namingPid_ = -1;
 }
 
 void StandInServer::stopNaming() { stopChild(namingPid_, false); }
@@ -432,10 +477,7 @@ void StandInServer::startServer() {
     // Ready when the Control bound under the name is this start's.
     const auto deadline = Clock::now() + kStartTimeout;
     while (Clock::now() < deadline) {
-        if (!alive(serverPid_)) {
-            serverPid_ = -1;
-            throw std::runtime_error("the stand-in server exited:\n" + serverLog());
-        }
+        if (!alive(serverPid_)) throw std::runtime_error("the stand-in server exited:\n" + serverLog());
         try {
             StandIn::Control_var c = resolveControl();
             CORBA::String_var got = c->instanceToken();
@@ -476,7 +518,7 @@ void StandInServer::freezeServer() {
     kill(serverPid_, SIGSTOP);
     // the stop takes effect later; until then its threads still answer
     int status = 0;
-    waitpid(serverPid_, &status, WUNTRACED);
+    if (waitpid(serverPid_, &status, WUNTRACED) == serverPid_ && !WIFSTOPPED(status)) serverPid_ = -1;  // reaped
 }
 
 void StandInServer::thawServer() {

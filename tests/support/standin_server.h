@@ -25,6 +25,10 @@ CORBA::ORB_ptr clientOrb(const std::vector<std::string>& skipFactories = {});
 // "TRANSIENT minor 0x... completed 1" or the user exception's name.
 std::string describe(const CORBA::Exception& e);
 
+// The files that the StandInServers of `owner`, a process that has ended,
+// left in /tmp (its servers died with it).
+void removeServerFiles(pid_t owner);
+
 // ---- scripted replies ----------------------------------------------------
 
 // Answers the value in the Any (a value, sequence, long or string of the

@@ -20,37 +20,23 @@ const std::vector<std::pair<std::string, FactoryMaker>>& factoryTable() {
     {                                                      \
         NS::T::_PD_repoId, [] { return new NS::T##_init; } \
     }
+    // clang-format off
     static const std::vector<std::pair<std::string, FactoryMaker>> table = {
-        FACTORY(FW, ExpansionAttribute),
-        FACTORY(FW, BaseObject),
-        FACTORY(FW, MessageItem),
-        FACTORY(FW, StringMessageItem),
-        FACTORY(FW, NumericMessageItem),
-        FACTORY(FW, Message),
-        FACTORY(FW, ServiceExceptionDetails),
-        FACTORY(FW, ErrorCodeExceptionDetails),
+        FACTORY(FW, ExpansionAttribute), FACTORY(FW, BaseObject),
+        FACTORY(FW, MessageItem), FACTORY(FW, StringMessageItem),
+        FACTORY(FW, NumericMessageItem), FACTORY(FW, Message),
+        FACTORY(FW, ServiceExceptionDetails), FACTORY(FW, ErrorCodeExceptionDetails),
         FACTORY(FW, IllegalArgumentExceptionDetails),
-        FACTORY(DS, Property),
-        FACTORY(DS, ObjSpec),
-        FACTORY(DS, DiskGroup),
-        FACTORY(DS, DiskVolume),
-        FACTORY(DS, DiskVolumeInfo),
-        FACTORY(DS, StorageServer),
-        FACTORY(DS, DataMover),
-        FACTORY(DS, Disk),
-        FACTORY(DS, DiskGroupInfo),
-        FACTORY(DS, MountPoint),
-        FACTORY(DS, StorageServerConfigItem),
-        FACTORY(DS, Enclosure),
-        FACTORY(DS, EnclosureInfo),
-        FACTORY(DS, StorageServerCredentials),
-        FACTORY(DS, StorageServerInfo),
-        FACTORY(DS, DiskInfo),
-        FACTORY(DS, DiskStorageUnit),
-        FACTORY(DS, DiskStorageUnitInfo),
-        FACTORY(DS, ServertypeInfo),
+        FACTORY(DS, Property), FACTORY(DS, ObjSpec), FACTORY(DS, DiskGroup),
+        FACTORY(DS, DiskVolume), FACTORY(DS, DiskVolumeInfo), FACTORY(DS, StorageServer),
+        FACTORY(DS, DataMover), FACTORY(DS, Disk), FACTORY(DS, DiskGroupInfo),
+        FACTORY(DS, MountPoint), FACTORY(DS, StorageServerConfigItem), FACTORY(DS, Enclosure),
+        FACTORY(DS, EnclosureInfo), FACTORY(DS, StorageServerCredentials),
+        FACTORY(DS, StorageServerInfo), FACTORY(DS, DiskInfo), FACTORY(DS, DiskStorageUnit),
+        FACTORY(DS, DiskStorageUnitInfo), FACTORY(DS, ServertypeInfo),
         FACTORY(DS, DiskServiceExceptionDetails),
     };
+    // clang-format on
 #undef FACTORY
     return table;
 }
