@@ -2,11 +2,10 @@
 // stand-in server on loopback, each iteration beside the same remote
 // operation called straight on the stub, preceded by a bare ping as the
 // library's own liveness probe is. Which side goes first alternates from one
-// iteration to the next. The stand-in's replies are scripted in batches
-// between iterations; that leaves both processes' caches cold for whichever
-// call comes next, so an untimed bare ping + bare call follows each
-// scripting and the side that starts a batch alternates as well: neither
-// side pays for the benchmark's own set-up. Counters:
+// iteration to the next. The stand-in answers every call with the one reply
+// scripted at set-up (its last scripted reply stays), so nothing is scripted
+// between iterations and no timed call meets the caches that a scripting of
+// thousands of groups leaves behind. Counters:
 //   stub_us           mean time of the bare remote call
 //   ping_us           mean time of the bare ping
 //   ratio             library time / bare call time
@@ -77,12 +76,9 @@ struct Answers {
             infos[i] = info._retn();
         }
     }
-    // The stand-in answers each scripted reply once: queue `count` of them.
-    void script(const char* op, int count) const {
-        std::vector<StandIn::Reply> replies;
-        for (int i = 0; i < count; ++i)
-            replies.push_back(std::string(op) == "getDiskGroupList" ? answerWith(groups) : answerWith(infos));
-        server().script(op, replies);
+    // The answer of `op` to every call from now on.
+    void script(const char* op) const {
+        server().script(op, {std::string(op) == "getDiskGroupList" ? answerWith(groups) : answerWith(infos)});
     }
 };
 
@@ -123,10 +119,9 @@ long median3(long a, long b, long c) { return std::max(std::min(a, b), std::min(
 template <class Library, class Bare>
 void compare(benchmark::State& state, const char* op, Library&& library, Bare&& bare) {
     const int n = static_cast<int>(state.range(0));
-    const int batch = n >= 1000 ? 2 : 64;  // iterations per batch of scripted replies
     const Answers answers(n);
     server().reset();
-    answers.script(op, 2);
+    answers.script(op);
     DS::DiskServiceMgr_var stub = server().manager();
     DS::StorageServerSeq noServers;
     std::vector<ovra_diskgroupinfo_t> records(n);
@@ -135,9 +130,7 @@ void compare(benchmark::State& state, const char* op, Library&& library, Bare&& 
     server().clearJournal();
 
     double libraryTime = 0, bareTime = 0, pingTime = 0, libraryCpu = 0, bareCpu = 0;
-    int left = 0, settles = 0;
     bool libraryFirst = true;
-    bool batchStartsWithLibrary = false;
     auto runLibrary = [&] {
         const double c0 = threadCpuSeconds();
         auto t0 = Clock::now();
@@ -158,16 +151,6 @@ void compare(benchmark::State& state, const char* op, Library&& library, Bare&& 
         bareTime += seconds(t2 - t1);
     };
     for (auto _ : state) {
-        if (left == 0) {  // untimed: the benchmark's time is set by hand
-            answers.script(op, 2 * batch + 1);
-            stub->ping();  // settles what the scripting left behind, using one reply
-            bare(stub, noServers);
-            ++settles;
-            batchStartsWithLibrary = !batchStartsWithLibrary;
-            libraryFirst = batchStartsWithLibrary;
-            left = batch;
-        }
-        --left;
         const double before = libraryTime;
         int rc = 0;
         if (libraryFirst) {
@@ -190,18 +173,16 @@ void compare(benchmark::State& state, const char* op, Library&& library, Bare&& 
         calls += c.op == op;
     }
     const double iterations = static_cast<double>(state.iterations());
-    const double barePings = iterations + settles;  // one per iteration and settling, beside the library's own
+    const double barePings = iterations;  // one per iteration, beside the library's own
     state.counters["stub_us"] = iterations ? bareTime / iterations * 1e6 : 0;
     state.counters["ping_us"] = iterations ? pingTime / iterations * 1e6 : 0;
     state.counters["ratio"] = bareTime > 0 ? libraryTime / bareTime : 0;
     state.counters["ratio_ping_bare"] = bareTime + pingTime > 0 ? libraryTime / (bareTime + pingTime) : 0;
     state.counters["cpu_ratio"] = bareCpu > 0 ? libraryCpu / bareCpu : 0;
     state.counters["pings_per_call"] = iterations ? (pings - barePings) / iterations : 0;
-    state.counters["remote_calls_per_iteration"] =
-        iterations ? (calls - settles) / iterations : 0;  // 2: library + stub
+    state.counters["remote_calls_per_iteration"] = iterations ? calls / iterations : 0;  // 2: library + stub
 
     // Memory, outside the timing: three calls of each side, alternating.
-    answers.script(op, 6);
     long lib[3], bareSide[3];
     for (int i = 0; i < 3; ++i) {
         lib[i] = peakGrowthKb([&] { library(records); });
