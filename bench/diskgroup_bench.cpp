@@ -239,4 +239,17 @@ BENCHMARK(BM_GetDiskGroupInfoList)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// No fast bins in this process: glibc keeps the small blocks freed there and
+// merges them at some later allocation, often in the other side's timed call.
+// At 10,000 groups the bare side of the info list paid some six million
+// instructions a call for the blocks the library's release of its held
+// objects had left (its ratio read 0.975 interleaved, 1.032 with each side
+// run alone). Without fast bins each side pays for its own frees.
+int main(int argc, char** argv) {
+    mallopt(M_MXFAST, 0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
