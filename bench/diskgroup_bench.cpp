@@ -2,7 +2,10 @@
 // stand-in server on loopback, each iteration beside the same remote
 // operation called straight on the stub, preceded by a bare ping as the
 // library's own liveness probe is. Which side goes first alternates from one
-// iteration to the next. Counters:
+// iteration to the next. The stand-in answers every call with the one reply
+// scripted at set-up (its last scripted reply stays), so nothing is scripted
+// between iterations and no timed call meets the caches that a scripting of
+// thousands of groups leaves behind. Counters:
 //   stub_us           mean time of the bare remote call
 //   ping_us           mean time of the bare ping
 //   ratio             library time / bare call time
@@ -73,12 +76,9 @@ struct Answers {
             infos[i] = info._retn();
         }
     }
-    // The stand-in answers each scripted reply once: queue `count` of them.
-    void script(const char* op, int count) const {
-        std::vector<StandIn::Reply> replies;
-        for (int i = 0; i < count; ++i)
-            replies.push_back(std::string(op) == "getDiskGroupList" ? answerWith(groups) : answerWith(infos));
-        server().script(op, replies);
+    // The answer of `op` to every call from now on.
+    void script(const char* op) const {
+        server().script(op, {std::string(op) == "getDiskGroupList" ? answerWith(groups) : answerWith(infos)});
     }
 };
 
@@ -119,10 +119,9 @@ long median3(long a, long b, long c) { return std::max(std::min(a, b), std::min(
 template <class Library, class Bare>
 void compare(benchmark::State& state, const char* op, Library&& library, Bare&& bare) {
     const int n = static_cast<int>(state.range(0));
-    const int batch = n >= 1000 ? 2 : 64;  // iterations per batch of scripted replies
     const Answers answers(n);
     server().reset();
-    answers.script(op, 2);
+    answers.script(op);
     DS::DiskServiceMgr_var stub = server().manager();
     DS::StorageServerSeq noServers;
     std::vector<ovra_diskgroupinfo_t> records(n);
@@ -131,7 +130,6 @@ void compare(benchmark::State& state, const char* op, Library&& library, Bare&& 
     server().clearJournal();
 
     double libraryTime = 0, bareTime = 0, pingTime = 0, libraryCpu = 0, bareCpu = 0;
-    int left = 0;
     bool libraryFirst = true;
     auto runLibrary = [&] {
         const double c0 = threadCpuSeconds();
@@ -153,11 +151,6 @@ void compare(benchmark::State& state, const char* op, Library&& library, Bare&& 
         bareTime += seconds(t2 - t1);
     };
     for (auto _ : state) {
-        if (left == 0) {  // untimed: the benchmark's time is set by hand
-            answers.script(op, 2 * batch);
-            left = batch;
-        }
-        --left;
         const double before = libraryTime;
         int rc = 0;
         if (libraryFirst) {
@@ -190,7 +183,6 @@ void compare(benchmark::State& state, const char* op, Library&& library, Bare&& 
     state.counters["remote_calls_per_iteration"] = iterations ? calls / iterations : 0;  // 2: library + stub
 
     // Memory, outside the timing: three calls of each side, alternating.
-    answers.script(op, 6);
     long lib[3], bareSide[3];
     for (int i = 0; i < 3; ++i) {
         lib[i] = peakGrowthKb([&] { library(records); });
@@ -247,4 +239,17 @@ BENCHMARK(BM_GetDiskGroupInfoList)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// No fast bins in this process: glibc keeps the small blocks freed there and
+// merges them at some later allocation, often in the other side's timed call.
+// At 10,000 groups the bare side of the info list paid some six million
+// instructions a call for the blocks the library's release of its held
+// objects had left (its ratio read 0.975 interleaved, 1.032 with each side
+// run alone). Without fast bins each side pays for its own frees.
+int main(int argc, char** argv) {
+    mallopt(M_MXFAST, 0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

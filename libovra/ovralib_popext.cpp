@@ -137,11 +137,13 @@ void walk_properties(const DS::PropertySeq& properties, const CallLog& call, con
                 call.log(LOG_WARNING, Msg() << prefix << ".properties[" << i << "] is NULL");
             continue;
         }
-        if (!property->name() || !property->value()) {
+        const char* name = property->name();
+        const char* value = property->value();
+        if (!name || !value) {
             if (call.listening()) call.log(LOG_WARNING, Msg() << prefix << ".properties[" << i << "] is invalid");
             continue;
         }
-        visit(property->name(), property->value());
+        visit(name, value);
     }
 }
 
@@ -160,11 +162,19 @@ struct PropertyField {
     bool restricted;  // recognised only where the routine asks for the full table
 };
 
-// FNV-1a of a name.
-constexpr std::uint32_t name_hash(const char* name) {
-    std::uint32_t hash = 2166136261u;
-    while (*name) hash = (hash ^ static_cast<unsigned char>(*name++)) * 16777619u;
-    return hash;
+// The key a name is laid out by: its length and three of its characters,
+// the last, the middle one and the one three quarters in, where names that
+// mostly share their "OVRA::" start differ. It costs a length and three
+// reads instead of a step for every byte; a name with the key of a table
+// name is still compared byte for byte.
+constexpr std::uint32_t name_key(const char* name, std::size_t length) {
+    std::uint32_t key = static_cast<std::uint32_t>(length);
+    if (length > 0) {
+        key = key * 31 + static_cast<unsigned char>(name[length - 1]);
+        key = key * 31 + static_cast<unsigned char>(name[length / 2]);
+        key = key * 31 + static_cast<unsigned char>(name[length / 2 + length / 4]);
+    }
+    return key * 2654435761u;  // spread into the high bits, where the slot is taken from
 }
 
 constexpr bool same_name(const char* a, const char* b) {
@@ -172,30 +182,32 @@ constexpr bool same_name(const char* a, const char* b) {
     return *a == *b;
 }
 
-// The smallest power of two with four slots per name.
-constexpr std::size_t slots_for(std::size_t names) {
-    std::size_t slots = 1;
-    while (slots < 4 * names) slots *= 2;
-    return slots;
+// The bits of a slot number: the smallest power of two with four slots per
+// name.
+constexpr unsigned slot_bits_for(std::size_t names) {
+    unsigned bits = 0;
+    while ((std::size_t{1} << bits) < 4 * names) ++bits;
+    return bits;
 }
 
-// A table of recognised properties with its names laid out by hash at
-// compile time (open addressing). A lookup hashes the name once and compares
-// it byte for byte only with a table name of the same hash: no scan over
-// names that mostly share their "OVRA::" start, and a name the table does
-// not know usually costs no comparison at all. A name that stands twice in
-// a table does not compile.
+// A table of recognised properties with its names laid out by key at
+// compile time (open addressing). A lookup takes the name's key once and
+// compares it byte for byte only with a table name of the same key: no scan
+// over names that mostly share their "OVRA::" start, and a name the table
+// does not know usually costs no comparison at all. A name that stands twice
+// in a table does not compile.
 template <class Record, std::size_t N>
 class PropertyTable {
 public:
     constexpr explicit PropertyTable(const PropertyField<Record> (&fields)[N]) : m_fields(fields) {
         for (std::size_t slot = 0; slot < kSlots; ++slot) m_field[slot] = kEmpty;
         for (std::size_t i = 0; i < N; ++i) {
-            const std::uint32_t hash = name_hash(fields[i].name);
-            std::size_t slot = hash & (kSlots - 1);
-            for (; m_field[slot] != kEmpty; slot = (slot + 1) & (kSlots - 1))
-                if (same_name(fields[m_field[slot]].name, fields[i].name)) throw "a property name stands twice";
-            m_hash[slot] = hash;
+            const char* name = fields[i].name;
+            const std::uint32_t key = name_key(name, std::char_traits<char>::length(name));
+            std::size_t slot = first_slot(key);
+            for (; m_field[slot] != kEmpty; slot = next_slot(slot))
+                if (same_name(fields[m_field[slot]].name, name)) throw "a property name stands twice";
+            m_key[slot] = key;
             m_field[slot] = static_cast<unsigned char>(i);
         }
     }
@@ -204,22 +216,27 @@ public:
     // none, or when it is restricted and the routine does not ask for the
     // full table.
     const PropertyField<Record>* find(const char* name, bool full_table) const {
-        const std::uint32_t hash = name_hash(name);
-        for (std::size_t slot = hash & (kSlots - 1); m_field[slot] != kEmpty; slot = (slot + 1) & (kSlots - 1)) {
+        const std::uint32_t key = name_key(name, std::strlen(name));
+        for (std::size_t slot = first_slot(key); m_field[slot] != kEmpty; slot = next_slot(slot)) {
+            if (m_key[slot] != key) continue;
             const PropertyField<Record>& field = m_fields[m_field[slot]];
-            if (m_hash[slot] != hash || std::strcmp(field.name, name) != 0) continue;
+            if (std::strcmp(field.name, name) != 0) continue;
             return field.restricted && !full_table ? nullptr : &field;
         }
         return nullptr;
     }
 
 private:
-    static constexpr std::size_t kSlots = slots_for(N);
+    static constexpr unsigned kSlotBits = slot_bits_for(N);
+    static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
     static constexpr unsigned char kEmpty = 0xFF;
     static_assert(N < kEmpty, "a table holds fewer names than its empty mark");
 
+    static constexpr std::size_t first_slot(std::uint32_t key) { return key >> (32 - kSlotBits); }
+    static constexpr std::size_t next_slot(std::size_t slot) { return (slot + 1) & (kSlots - 1); }
+
     const PropertyField<Record>* m_fields;
-    std::uint32_t m_hash[kSlots] = {};
+    std::uint32_t m_key[kSlots] = {};
     unsigned char m_field[kSlots] = {};
 };
 

@@ -152,6 +152,20 @@ TEST_F(DiskGroupRecords, PropertyNamesExactAndLastDuplicateWins) {
     EXPECT_EQ(1, count(OVRA_LOG_TRACE, "property.name=OVRA::servertype , property.value=blank"));
 }
 
+// Names shorter than every recognised one, and a recognised name cut at
+// either end, are other properties: traced as such, nothing stored.
+TEST_F(DiskGroupRecords, ShortAndCutPropertyNamesAreOthers) {
+    const char* const names[] = {"", "u", "OVRA::", "OVRA::userTa", "VRA::userTag", "OVRA::userTag2"};
+    Props props;
+    for (const char* name : names) props.push_back({name, "v"});
+    ovra_diskgroupinfo_t record = cleared<ovra_diskgroupinfo_t>();
+    DS::DiskGroup_var group = makeDiskGroup("dg", "id", props);
+    ASSERT_EQ(0, ovral_extract_diskgroup(group, &record));
+    EXPECT_EQ("", text_of(record.user_tag));
+    for (const char* name : names)
+        EXPECT_EQ(1, count(OVRA_LOG_TRACE, std::string("property.name=") + name + ", property.value=v")) << name;
+}
+
 // Nil and malformed entries: one warning each, the walk goes on.
 TEST_F(DiskGroupRecords, NilAndInvalidPropertyEntries) {
     DS::DiskGroup_var group = makeDiskGroup("dg", "id");
