@@ -101,11 +101,17 @@ int lookup(Stmt& st, const char* name) {
     return st.step();
 }
 
-int run_insert(const char* sql, void (*bind)(Stmt&, const void*), const void* arg) {
+void bind_value(Stmt& st, int i, const char* v) { st.bind_text(i, v); }
+void bind_value(Stmt& st, int i, long long v) { st.bind_int(i, v); }
+
+// Runs an INSERT whose parameters ?1, ?2, ... are the values in order.
+template <typename... Values>
+int run_insert(const char* sql, Values... values) {
     Db db(true);
     Stmt st(db.get(), sql);
     if (!st.ok()) return XDB_E_DATABASE;
-    bind(st, arg);
+    int parameter = 0;
+    (bind_value(st, ++parameter, values), ...);
     return st.step() == SQLITE_DONE ? XDB_OK : XDB_E_DATABASE;
 }
 
@@ -232,11 +238,7 @@ int xdb_exec(const char* sql) {
     return sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr) == SQLITE_OK ? XDB_OK : XDB_E_DATABASE;
 }
 
-int xdb_add_policy(const char* name) {
-    return run_insert(
-        "INSERT INTO policy(name) VALUES(?1)",
-        [](Stmt& st, const void* a) { st.bind_text(1, static_cast<const char*>(a)); }, name);
-}
+int xdb_add_policy(const char* name) { return run_insert("INSERT INTO policy(name) VALUES(?1)", name); }
 
 long long xdb_add_schedule(const char* policy, const char* name, int copies) {
     Db db(true);
@@ -250,107 +252,31 @@ long long xdb_add_schedule(const char* policy, const char* name, int copies) {
 }
 
 int xdb_add_schedule_residence(long long schedule_id, int copy_index, const char* residence) {
-    struct A {
-        long long id;
-        int idx;
-        const char* res;
-    } a{schedule_id, copy_index, residence};
-    return run_insert(
-        "INSERT INTO schedule_residence(schedule_id, copy_index, residence) VALUES(?1, ?2, ?3)",
-        [](Stmt& st, const void* p) {
-            const A* a = static_cast<const A*>(p);
-            st.bind_int(1, a->id);
-            st.bind_int(2, a->idx);
-            st.bind_text(3, a->res);
-        },
-        &a);
+    return run_insert("INSERT INTO schedule_residence(schedule_id, copy_index, residence) VALUES(?1, ?2, ?3)",
+                      schedule_id, copy_index, residence);
 }
 
 int xdb_add_stunit(const char* name, int media_type, int sub_media_type, const char* disk_pool) {
-    struct A {
-        const char* n;
-        int m;
-        int s;
-        const char* p;
-    } a{name, media_type, sub_media_type, disk_pool};
-    return run_insert(
-        "INSERT INTO stunit(name, media_type, sub_media_type, disk_pool) VALUES(?1, ?2, ?3, ?4)",
-        [](Stmt& st, const void* p) {
-            const A* a = static_cast<const A*>(p);
-            st.bind_text(1, a->n);
-            st.bind_int(2, a->m);
-            st.bind_int(3, a->s);
-            st.bind_text(4, a->p);
-        },
-        &a);
+    return run_insert("INSERT INTO stunit(name, media_type, sub_media_type, disk_pool) VALUES(?1, ?2, ?3, ?4)", name,
+                      media_type, sub_media_type, disk_pool);
 }
 
 int xdb_add_stgroup(const char* name, int selection_method) {
-    struct A {
-        const char* n;
-        int m;
-    } a{name, selection_method};
-    return run_insert(
-        "INSERT INTO stgroup(name, selection_method) VALUES(?1, ?2)",
-        [](Stmt& st, const void* p) {
-            const A* a = static_cast<const A*>(p);
-            st.bind_text(1, a->n);
-            st.bind_int(2, a->m);
-        },
-        &a);
+    return run_insert("INSERT INTO stgroup(name, selection_method) VALUES(?1, ?2)", name, selection_method);
 }
 
 int xdb_add_stgroup_member(const char* group, const char* stu) {
-    struct A {
-        const char* g;
-        const char* s;
-    } a{group, stu};
-    return run_insert(
-        "INSERT INTO stgroup_member(grp, stu) VALUES(?1, ?2)",
-        [](Stmt& st, const void* p) {
-            const A* a = static_cast<const A*>(p);
-            st.bind_text(1, a->g);
-            st.bind_text(2, a->s);
-        },
-        &a);
+    return run_insert("INSERT INTO stgroup_member(grp, stu) VALUES(?1, ?2)", group, stu);
 }
 
-int xdb_add_slp(const char* name) {
-    return run_insert(
-        "INSERT INTO slp(name) VALUES(?1)",
-        [](Stmt& st, const void* a) { st.bind_text(1, static_cast<const char*>(a)); }, name);
-}
+int xdb_add_slp(const char* name) { return run_insert("INSERT INTO slp(name) VALUES(?1)", name); }
 
 int xdb_add_slp_operation(const char* slp, int kind, const char* storage) {
-    struct A {
-        const char* n;
-        int k;
-        const char* s;
-    } a{slp, kind, storage};
-    return run_insert(
-        "INSERT INTO slp_operation(slp, kind, storage) VALUES(?1, ?2, ?3)",
-        [](Stmt& st, const void* p) {
-            const A* a = static_cast<const A*>(p);
-            st.bind_text(1, a->n);
-            st.bind_int(2, a->k);
-            st.bind_text(3, a->s);
-        },
-        &a);
+    return run_insert("INSERT INTO slp_operation(slp, kind, storage) VALUES(?1, ?2, ?3)", slp, kind, storage);
 }
 
 int xdb_add_policy_type(int type, int feature_bits) {
-    struct A {
-        int t;
-        int b;
-    } a{type, feature_bits};
-    return run_insert(
-        "INSERT OR REPLACE INTO policy_type(type, feature_bits) VALUES(?1, ?2)",
-        [](Stmt& st, const void* p) {
-            const A* a = static_cast<const A*>(p);
-            st.bind_int(1, a->t);
-            st.bind_int(2, a->b);
-        },
-        &a);
+    return run_insert("INSERT OR REPLACE INTO policy_type(type, feature_bits) VALUES(?1, ?2)", type, feature_bits);
 }
 
 int xdb_attached_records(void) { return g_attached.load(); }
