@@ -92,25 +92,30 @@ void wakeAndJoin(int (&wake)[2], std::thread& thread) {
 
 }  // namespace
 
-// ---- silent server ----------------------------------------------------------
+// ---- a served loopback port -----------------------------------------------------
 
-SilentServer::SilentServer() {
+LoopbackService::LoopbackService() {
     listenFd_ = listenLoopback(port_);
     openWake(wakeFd_);
-    thread_ = std::thread([this] { run(); });
 }
 
-SilentServer::~SilentServer() { stop(); }
-
-void SilentServer::stop() {
+void LoopbackService::stop() {
     wakeAndJoin(wakeFd_, thread_);
     closeFd(listenFd_);
 }
 
+// ---- silent server ----------------------------------------------------------
+
+SilentServer::SilentServer() {
+    start([this] { run(); });
+}
+
+SilentServer::~SilentServer() { stop(); }
+
 void SilentServer::run() {
     std::vector<int> clients;
     for (;;) {
-        std::vector<pollfd> fds = {{wakeFd_[0], POLLIN, 0}, {listenFd_, POLLIN, 0}};
+        std::vector<pollfd> fds = {{wakeFd(), POLLIN, 0}, {listenFd_, POLLIN, 0}};
         for (int c : clients) fds.push_back({c, POLLIN, 0});
         if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
         if (fds[0].revents) break;
@@ -160,17 +165,10 @@ struct SpoilingProxy::Link {
 
 SpoilingProxy::SpoilingProxy(const std::string& upstreamHost, int upstreamPort)
     : upstreamHost_(upstreamHost), upstreamPort_(upstreamPort) {
-    listenFd_ = listenLoopback(port_);
-    openWake(wakeFd_);
-    thread_ = std::thread([this] { run(); });
+    start([this] { run(); });
 }
 
 SpoilingProxy::~SpoilingProxy() { stop(); }
-
-void SpoilingProxy::stop() {
-    wakeAndJoin(wakeFd_, thread_);
-    closeFd(listenFd_);
-}
 
 void SpoilingProxy::spoilNext(const std::string& operation, Spoil how) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -180,7 +178,7 @@ void SpoilingProxy::spoilNext(const std::string& operation, Spoil how) {
 void SpoilingProxy::run() {
     std::vector<std::unique_ptr<Link>> links;
     for (;;) {
-        std::vector<pollfd> fds = {{wakeFd_[0], POLLIN, 0}, {listenFd_, POLLIN, 0}};
+        std::vector<pollfd> fds = {{wakeFd(), POLLIN, 0}, {listenFd_, POLLIN, 0}};
         for (auto& l : links) {
             fds.push_back({l->client, POLLIN, 0});
             fds.push_back({l->upstream, POLLIN, 0});

@@ -18,13 +18,11 @@ namespace ovratest {
 // exec); the port into `port`. Throws std::runtime_error.
 int listenLoopback(int& port);
 
-// Accepts every connection, reads what arrives and never answers.
-class SilentServer {
+// A loopback port served by a thread of its own until stop().
+class LoopbackService {
 public:
-    SilentServer();
-    ~SilentServer();
-    SilentServer(const SilentServer&) = delete;
-    SilentServer& operator=(const SilentServer&) = delete;
+    LoopbackService(const LoopbackService&) = delete;
+    LoopbackService& operator=(const LoopbackService&) = delete;
 
     int port() const { return port_; }
     // Connections accepted so far.
@@ -32,14 +30,34 @@ public:
     // Closes every connection and the port: a client waiting on it fails.
     void stop();
 
-private:
-    void run();
+protected:
+    // Listens; the serving thread starts with start().
+    LoopbackService();
+    ~LoopbackService() = default;
+    // `serve` returns once wakeFd() is readable.
+    template <typename Serve>
+    void start(Serve serve) {
+        thread_ = std::thread(serve);
+    }
+    int wakeFd() const { return wakeFd_[0]; }
 
     int listenFd_ = -1;
+    std::atomic<int> accepted_{0};
+
+private:
     int port_ = 0;
     int wakeFd_[2] = {-1, -1};
-    std::atomic<int> accepted_{0};
     std::thread thread_;
+};
+
+// Accepts every connection, reads what arrives and never answers.
+class SilentServer : public LoopbackService {
+public:
+    SilentServer();
+    ~SilentServer();
+
+private:
+    void run();
 };
 
 // How the proxy spoils a reply.
@@ -55,22 +73,16 @@ const char* spoilName(Spoil how);
 
 // Passes every connection through to `upstream` (host and port of the
 // stand-in), GIOP message by GIOP message; requests pass unchanged.
-class SpoilingProxy {
+class SpoilingProxy : public LoopbackService {
 public:
     SpoilingProxy(const std::string& upstreamHost, int upstreamPort);
     ~SpoilingProxy();
-    SpoilingProxy(const SpoilingProxy&) = delete;
-    SpoilingProxy& operator=(const SpoilingProxy&) = delete;
 
-    int port() const { return port_; }
     // The next reply to a request for `operation` is spoiled `how`; the
     // replies after it pass unchanged.
     void spoilNext(const std::string& operation, Spoil how);
-    // Replies spoiled so far; connections accepted so far.
+    // Replies spoiled so far.
     int spoiled() const { return spoiled_; }
-    int accepted() const { return accepted_; }
-    // Closes every connection and the port: a client waiting on it fails.
-    void stop();
 
 private:
     struct Link;
@@ -80,14 +92,9 @@ private:
 
     std::string upstreamHost_;
     int upstreamPort_;
-    int listenFd_ = -1;
-    int port_ = 0;
-    int wakeFd_[2] = {-1, -1};
     std::mutex mutex_;
     std::map<std::string, Spoil> armed_;
     std::atomic<int> spoiled_{0};
-    std::atomic<int> accepted_{0};
-    std::thread thread_;
 };
 
 }  // namespace ovratest
