@@ -532,15 +532,12 @@ std::string StandInServer::managerIor() {
 }
 
 void StandInServer::bindManager(const std::string& ior) {
-    const std::string uri = "corbaname::" + tqrHost() + "#RVOVRAFSM";
+    const std::string uri = "corbaname::" + tqrHost();
     CORBA::Object_var obj = clientOrb()->string_to_object(uri.c_str());
-    CosNaming::NamingContext_var context = CosNaming::NamingContext::_narrow(obj);
-    CosNaming::Name name;
-    name.length(1);
-    name[0].id = "DiskService";
-    name[0].kind = "DiskServiceMgr";
+    CosNaming::NamingContextExt_var root = CosNaming::NamingContextExt::_narrow(obj);
+    CosNaming::Name_var name = root->to_name(kManagerName);
     CORBA::Object_var bound = clientOrb()->string_to_object(ior.c_str());
-    context->rebind(name, bound);
+    root->rebind(name.in(), bound);
 }
 
 bool StandInServer::serverRunning() { return alive(serverPid_); }
