@@ -214,7 +214,6 @@ bool parseHeader(const std::string& bytes, Header& h) {
     h.minor = static_cast<uint8_t>(bytes[5]);
     const uint8_t flags = static_cast<uint8_t>(bytes[6]);
     h.littleEndian = flags & 1;
-    h.moreFragments = h.minor >= 1 && (flags & 2);
     h.type = static_cast<uint8_t>(bytes[7]);
     CdrIn in(bytes, 0, 8, h.littleEndian);
     h.size = in.ulong();

@@ -25,14 +25,13 @@ namespace giop {
 
 constexpr size_t kHeaderSize = 12;
 
-enum MessageType : uint8_t { Request = 0, Reply = 1, Fragment = 7 };
+enum MessageType : uint8_t { Request = 0, Reply = 1 };
 
 // The 12-byte header at the start of `bytes` (at least kHeaderSize of them);
 // false when it is not one.
 struct Header {
     uint8_t major = 0, minor = 0;
     bool littleEndian = false;
-    bool moreFragments = false;
     uint8_t type = 0;
     uint32_t size = 0;  // body bytes after the header
 };

@@ -163,7 +163,6 @@ public:
 
 private:
     void startServer();
-    void waitForServer();
     StandIn::Control_ptr resolveControl();
     void onControl(const std::string& what, const std::function<void(StandIn::Control_ptr)>& call);
 
