@@ -71,23 +71,9 @@ bool readSome(int fd, std::string& into) {
     return true;
 }
 
-void openWake(int (&fds)[2]) {
-    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2() failed");
-}
-
 void closeFd(int& fd) {
     if (fd >= 0) close(fd);
     fd = -1;
-}
-
-void wakeAndJoin(int (&wake)[2], std::thread& thread) {
-    if (wake[1] >= 0) {
-        const char c = 'x';
-        if (write(wake[1], &c, 1) < 0) {}
-    }
-    if (thread.joinable()) thread.join();
-    closeFd(wake[0]);
-    closeFd(wake[1]);
 }
 
 }  // namespace
@@ -96,11 +82,17 @@ void wakeAndJoin(int (&wake)[2], std::thread& thread) {
 
 LoopbackService::LoopbackService() {
     listenFd_ = listenLoopback(port_);
-    openWake(wakeFd_);
+    if (pipe2(wakeFd_, O_CLOEXEC) != 0) throw std::runtime_error("pipe2() failed");
 }
 
 void LoopbackService::stop() {
-    wakeAndJoin(wakeFd_, thread_);
+    if (wakeFd_[1] >= 0) {
+        const char c = 'x';
+        if (write(wakeFd_[1], &c, 1) < 0) {}
+    }
+    if (thread_.joinable()) thread_.join();
+    closeFd(wakeFd_[0]);
+    closeFd(wakeFd_[1]);
     closeFd(listenFd_);
 }
 
