@@ -641,11 +641,9 @@ int ovra_create_diskvolume(const ovra_diskvolumeinfo_t* diskvolume, const ovra_d
         if (int rc = op.connect(ovra)) return rc;
         DiskService::DiskVolume_var volume;
         if (int rc = op.populate_diskvolume(diskvolume, volume)) return rc;
-        // The configuration text of the first disk, when there is one; the
-        // caller's text may lack its terminator, so it is read within its field.
+        // The configuration text of the first disk, when there is one.
         if (num_disks > 0) {
-            const char* config = disks[0].volume_config;
-            std::string text(config, strnlen(config, sizeof(disks[0].volume_config)));
+            const std::string text = field_text(disks[0].volume_config);
             if (!text.empty())
                 DiskServiceHelper::addProperty(volume->properties(), kVolumeConfigProperty, text.c_str());
         }
