@@ -30,11 +30,11 @@ namespace {
 // The file name the logger receives for this unit.
 constexpr char kUnit[] = "ovralib_popext";
 
-// Runs a routine's body in the exception frame; `line` is where the handlers
-// stand, after the body.
+// Runs a routine's body in the exception frame, handing it the routine's
+// log; `line` is where the handlers stand, after the body.
 template <class Body>
 int framed(const LogSite& site, Body&& body, int line) {
-    return ::ovralib::guarded(site.function(), site.unit(), line, body);
+    return ::ovralib::guarded(site.function(), site.unit(), line, [&]() -> int { return body(CallLog(site)); });
 }
 
 int refuse_null_argument(const CallLog& call, const char* name) {
@@ -400,8 +400,7 @@ int ovral_populate_diskgroup(const ovra_diskgroup_t* diskgroup, DS::DiskGroup* v
     static constexpr LogSite kSite("ovral_populate_diskgroup", kUnit);
     return framed(
         kSite,
-        [&]() -> int {
-            const CallLog call(kSite);
+        [&](const CallLog& call) -> int {
             if (!diskgroup) return refuse_null_argument(call, "diskgroup");
             if (!value) return refuse_null_argument(call, "DiskGroup");
             const std::string name = field_text(diskgroup->name);
@@ -434,8 +433,7 @@ int ovral_extract_diskgroup(const DS::DiskGroup* value, ovra_diskgroupinfo_t* di
     static constexpr LogSite kSite("ovral_extract_diskgroup", kUnit);
     return framed(
         kSite,
-        [&]() -> int {
-            const CallLog call(kSite);
+        [&](const CallLog& call) -> int {
             if (!diskgroupinfo) return refuse_null_argument(call, "diskgroupinfo");
             if (!value) return report_nil_value(call, "DiskGroup");
             copy_traced(diskgroupinfo->diskgroup.name, value->name(), call, "diskgroup.name = ");
@@ -452,8 +450,7 @@ int ovral_extract_diskgroupinfo(const DS::DiskGroupInfo* value, ovra_diskgroupin
     static constexpr LogSite kSite("ovral_extract_diskgroupinfo", kUnit);
     return framed(
         kSite,
-        [&]() -> int {
-            const CallLog call(kSite);
+        [&](const CallLog& call) -> int {
             if (!diskgroupinfo) return refuse_null_argument(call, "diskgroupinfo");
             if (!value) return report_nil_value(call, "DiskGroupInfo");
             ovra_diskgroup_t& key = diskgroupinfo->diskgroup;
@@ -492,8 +489,7 @@ int ovral_extract_diskvolume(const DS::DiskVolume* value, ovra_diskvolumeinfo_t*
     static constexpr LogSite kSite("ovral_extract_diskvolume", kUnit);
     return framed(
         kSite,
-        [&]() -> int {
-            const CallLog call(kSite);
+        [&](const CallLog& call) -> int {
             if (!diskvolumeinfo) return refuse_null_argument(call, "diskvolumeinfo");
             if (!value) return report_nil_value(call, "DiskVolume");
             copy_traced(diskvolumeinfo->diskvolume.name, value->name(), call, "diskvolume.name = ");
@@ -509,8 +505,7 @@ int ovral_extract_diskvolumeinfo(const DS::DiskVolumeInfo* value, ovra_diskvolum
     static constexpr LogSite kSite("ovral_extract_diskvolumeinfo", kUnit);
     return framed(
         kSite,
-        [&]() -> int {
-            const CallLog call(kSite);
+        [&](const CallLog& call) -> int {
             if (!diskvolumeinfo) return refuse_null_argument(call, "diskvolumeinfo");
             if (!value) return report_nil_value(call, "DiskVolumeInfo");
             ovra_diskvolume_t& key = diskvolumeinfo->diskvolume;
@@ -532,8 +527,7 @@ int ovral_populate_diskvolume(const ovra_diskvolume_t* diskvolume, DS::DiskVolum
     static constexpr LogSite kSite("ovral_populate_diskvolume", kUnit);
     return framed(
         kSite,
-        [&]() -> int {
-            const CallLog call(kSite);
+        [&](const CallLog& call) -> int {
             if (!diskvolume) return refuse_null_argument(call, "diskvolume");
             if (!value) return refuse_null_argument(call, "DiskVolume");
             const std::string name = field_text(diskvolume->name);
@@ -552,8 +546,7 @@ int ovral_populate_diskvolumeinfo(const ovra_diskvolumeinfo_t* diskvolumeinfo, D
     static constexpr LogSite kSite("ovral_populate_diskvolumeinfo", kUnit);
     return framed(
         kSite,
-        [&]() -> int {
-            const CallLog call(kSite);
+        [&](const CallLog& call) -> int {
             if (!diskvolumeinfo) return refuse_null_argument(call, "diskvolumeinfo");
             if (!value) return refuse_null_argument(call, "DiskVolumeInfo");
             DS::DiskVolume_var volume = DS::makeDiskVolume("");
@@ -603,8 +596,7 @@ int ovral_extract_storageserver(const DS::StorageServer* value, ovra_storageserv
     static constexpr LogSite kSite("ovral_extract_storageserver", kUnit);
     return framed(
         kSite,
-        [&]() -> int {
-            const CallLog call(kSite);
+        [&](const CallLog& call) -> int {
             if (!stserver) return refuse_null_argument(call, "stserver");
             if (!value) return report_nil_value(call, "StorageServer");
             copy_traced(stserver->name, value->name(), call, "stserver.name = ");
@@ -621,8 +613,7 @@ int ovral_extract_storageserverinfo(const DS::StorageServerInfo* value, ovra_sto
     static constexpr LogSite kSite("ovral_extract_storageserverinfo", kUnit);
     return framed(
         kSite,
-        [&]() -> int {
-            const CallLog call(kSite);
+        [&](const CallLog& call) -> int {
             if (!stserverinfo) return refuse_null_argument(call, "stserverinfo");
             if (!value) return report_nil_value(call, "StorageServerInfo");
             const DS::StorageServer* host = value->host();
@@ -640,12 +631,12 @@ int ovral_extract_storageserverinfo(const DS::StorageServerInfo* value, ovra_sto
         __LINE__);
 }
 
+constexpr LogSite kPopulateStslist("ovral_populate_stslist", kUnit);
+
 int ovral_populate_stslist(const ovra_storageserver_t* stservers, int num_stservers, DS::StorageServerSeq& seq) {
-    static constexpr LogSite kSite("ovral_populate_stslist", kUnit);
     return framed(
-        kSite,
-        [&]() -> int {
-            const CallLog call(kSite);
+        kPopulateStslist,
+        [&](const CallLog& call) -> int {
             if (!stservers) return refuse_null_argument(call, "stservers");
             if (num_stservers < 0) {
                 if (call.listening())
@@ -681,8 +672,7 @@ int ovral_populate_stslist(const ovra_storageserver_t* stservers, int num_stserv
 }
 
 int ovral_populate_stslist(const ovra_storageserver_t* stservers, int num_stservers, DS::StorageServerSeq* seq) {
-    static constexpr LogSite kSite("ovral_populate_stslist", kUnit);
-    if (!seq) return refuse_null_argument(CallLog(kSite), "StorageServerSeq");
+    if (!seq) return refuse_null_argument(CallLog(kPopulateStslist), "StorageServerSeq");
     return ovral_populate_stslist(stservers, num_stservers, *seq);
 }
 
@@ -693,8 +683,7 @@ int ovral_extract_storageserverconfig(const DS::StorageServerConfigItem* value, 
     static constexpr LogSite kSite("ovral_extract_storageserverconfig", kUnit);
     return framed(
         kSite,
-        [&]() -> int {
-            const CallLog call(kSite);
+        [&](const CallLog& call) -> int {
             if (!configitem) return refuse_null_argument(call, "configitem");
             if (!value) return report_nil_value(call, "StorageServerConfigItem");
             constexpr int kIncompleteItem = 5;
@@ -718,8 +707,7 @@ int ovral_populate_storageserverconfig(const ovra_configitem_t* configitem, DS::
     static constexpr LogSite kSite("ovral_populate_storageserverconfig", kUnit);
     return framed(
         kSite,
-        [&]() -> int {
-            const CallLog call(kSite);
+        [&](const CallLog& call) -> int {
             if (!configitem) return refuse_null_argument(call, "configitem");
             if (!value) return refuse_null_argument(call, "StorageServerConfigItem");
             // Set first so that a refused item, which callers still send, carries
@@ -750,8 +738,7 @@ int ovral_extract_enclosure(const DS::Enclosure* value, ovra_enclosure_t* enclos
     static constexpr LogSite kSite("ovral_extract_enclosure", kUnit);
     return framed(
         kSite,
-        [&]() -> int {
-            const CallLog call(kSite);
+        [&](const CallLog& call) -> int {
             if (!enclosure) return refuse_null_argument(call, "enclosure");
             if (!value) return report_nil_value(call, "Enclosure");
             copy_traced(enclosure->name, value->name(), call, "enclosure.name = ");
@@ -766,8 +753,7 @@ int ovral_extract_enclosureinfo(const DS::EnclosureInfo* value, ovra_enclosurein
     static constexpr LogSite kSite("ovral_extract_enclosureinfo", kUnit);
     return framed(
         kSite,
-        [&]() -> int {
-            const CallLog call(kSite);
+        [&](const CallLog& call) -> int {
             if (!enclosureinfo) return refuse_null_argument(call, "enclosureinfo");
             if (!value) return report_nil_value(call, "EnclosureInfo");
             ovra_enclosure_t& enclosure = enclosureinfo->enclosure;
@@ -789,8 +775,7 @@ int ovral_extract_disk(const DS::Disk* value, ovra_disk_t* disk) {
     static constexpr LogSite kSite("ovral_extract_disk", kUnit);
     return framed(
         kSite,
-        [&]() -> int {
-            const CallLog call(kSite);
+        [&](const CallLog& call) -> int {
             if (!disk) return refuse_null_argument(call, "disk");
             if (!value) return report_nil_value(call, "Disk");
             copy_traced(disk->name, value->name(), call, "disk.name = ");
