@@ -3,7 +3,7 @@
 #ifndef OVRA_ILLEGALARGUMENTEXCEPTIONHELPER_H
 #define OVRA_ILLEGALARGUMENTEXCEPTIONHELPER_H
 
-#include <Framework.hh>
+#include "Framework.hh"
 
 class IllegalArgumentExceptionHelper {
 public:

@@ -2,7 +2,7 @@
 #ifndef OVRA_SERVICEEXCEPTIONHELPER_H
 #define OVRA_SERVICEEXCEPTIONHELPER_H
 
-#include <Framework.hh>
+#include "Framework.hh"
 
 class ServiceExceptionHelper {
 public:
