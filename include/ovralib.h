@@ -244,8 +244,9 @@ typedef struct ovra_diskgroup {
  * library reads only high_watermark, low_watermark and user_tag (when the
  * update mask of ovra_update_diskgroup selects them) and object_ref; the
  * other fields are written for the caller. num_diskvolumes, num_disks and
- * num_stservers are written only by the functions that fill the record from
- * a DiskGroupInfo (ovra_get_diskgroupinfo and the info lists). */
+ * num_stservers are written only where the record is filled from a
+ * DiskGroupInfo: by ovra_get_diskgroupinfo (also when an update refills the
+ * record with it) and by the info lists. */
 typedef struct ovra_diskgroupinfo {
     ovra_diskgroup_t diskgroup; /**< First: the record reads as its name. */
     int32_t type;               /**< The group's object type as the server gives it (no meaning to the library). */
