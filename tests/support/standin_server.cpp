@@ -90,7 +90,10 @@ pid_t startChild(const std::vector<std::string>& args, const std::string& logPat
     // The child writes the errno of a failed exec here; a successful exec
     // closes it unwritten.
     int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error(std::string("pipe2: ") + std::strerror(errno));
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        const int error = errno;
+        throw std::runtime_error(std::string("pipe2: ") + std::strerror(error));
+    }
     const pid_t parent = getpid();
     pid_t pid = fork();
     if (pid < 0) {
