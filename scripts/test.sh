@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test twice: once in a plain
-# build (then installs it and builds and runs programs from the install
-# prefix), once under AddressSanitizer and UBSan. Both builds fail on any
-# compiler warning.
+# build (then installs it in both forms, deployment and trying, and builds and
+# runs programs from each), once under AddressSanitizer and UBSan. Both builds
+# fail on any compiler warning.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -11,7 +11,7 @@ jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVRA_WARNINGS_AS_ERRORS=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 300
-# Install into a temporary prefix; build and run programs from it alone.
+# Install into temporary directories; build and run programs from them alone.
 bash tests/install/check_install.sh build
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DOVRA_SANITIZE=ON -DOVRA_WARNINGS_AS_ERRORS=ON
