@@ -17,6 +17,7 @@
 #include <cstring>
 #include <exception>
 #include <locale>
+#include <mutex>
 #include <sstream>
 #include <string>
 
@@ -207,5 +208,22 @@ void ovralibp_release_connection();
 // The narrowing function in use (NULL before any was installed) and the default.
 ovralib_context_fn_t ovralibp_narrow_function();
 extern "C" void* ovralibp_default_narrow(void* object);
+
+// The library's lock: guards the context (ORB, server names, factory
+// registration, narrowing function), the connection cache and the logger
+// locale. Recursive: the host's logger and narrowing function may call back
+// into the library from under it. Remote operations run outside it.
+std::recursive_mutex& ovralibp_lock();
+
+namespace ovralib {
+// Holds the library's lock for its life.
+class LibraryLock {
+public:
+    LibraryLock() : m_guard(ovralibp_lock()) {}
+
+private:
+    std::lock_guard<std::recursive_mutex> m_guard;
+};
+}  // namespace ovralib
 
 #endif
