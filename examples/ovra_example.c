@@ -1,6 +1,8 @@
 /*
  * Example client: lists the disk groups of a TQR server with their volumes
- * and mount points, then the storage servers.
+ * and mount points, then the storage servers. Capacities, used and free
+ * space are printed as the server reports them: the library passes them
+ * through unchanged, in the server's own unit.
  *
  *   ovra_example HOST[:PORT]
  */
@@ -66,7 +68,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "ovra_get_diskgroupinfo_list failed: %d\n", rc);
         return 1;
     }
-    printf("%d disk group(s)\n", num_groups);
+    printf("%d disk group(s); sizes in the TQR server's own unit\n", num_groups);
     for (i = 0; i < num_groups && i < MAX_GROUPS; i++) {
         printf("  group %-20s type %s capacity %lld used %lld volumes %d\n", groups[i].diskgroup.name,
                groups[i].diskgroup.server_type, (long long)groups[i].total_capacity, (long long)groups[i].used_space,

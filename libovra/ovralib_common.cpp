@@ -42,7 +42,11 @@ struct LibraryContext {
 LibraryContext g_context;
 
 struct Connection {
+    // What the narrowing function answered: handed out, and left with the
+    // call time-out the host's narrowing function gave it.
     DiskServiceMgr_ptr reference = DiskServiceMgr::_nil();
+    // The library's own reference to the same object, for the probe alone.
+    DiskServiceMgr_ptr probe = DiskServiceMgr::_nil();
     char server[kNameBuffer] = {0};
     bool started = false;
 };
@@ -236,13 +240,23 @@ int ovralibp_db_mode(int ovra_dbmode, CORBA::Long* dbmode) {
 
 // ---- connection ----
 
+namespace {
+
+// Empties the cache: both references are released.
+void drop_cached_reference() {
+    for (DiskServiceMgr_ptr* held : {&g_connection.reference, &g_connection.probe}) {
+        DiskServiceMgr_ptr reference = *held;
+        *held = DiskServiceMgr::_nil();
+        CORBA::release(reference);
+    }
+}
+
+}  // namespace
+
 void ovralibp_release_connection() {
     LibraryLock lock;
-    DiskServiceMgr_ptr reference = g_connection.reference;
-    g_connection.reference = DiskServiceMgr::_nil();
-    if (CORBA::is_nil(reference)) return;
     try {
-        CORBA::release(reference);
+        drop_cached_reference();
     } catch (...) {
         // the ORB may already be gone at exit
     }
@@ -250,35 +264,23 @@ void ovralibp_release_connection() {
 
 namespace {
 
-void drop_cached_reference() {
-    DiskServiceMgr_ptr reference = g_connection.reference;
-    g_connection.reference = DiskServiceMgr::_nil();
-    CORBA::release(reference);
-}
-
 // Bounds every step that only finds out whether the server is there: the
 // locate (lookup and first contact) and the probe of a cached reference.
 // Operations the server has accepted wait as the ORB's own setting says.
 const ACE_Time_Value kConnectBound(5);
 
-// Bounds the calls made on the cached reference while it lives: each waits
-// at most kConnectBound, then raises CORBA::TIMEOUT (the ORB closes that
-// connection). The reference gets a call time-out of its own, which wins over
-// the host's per-thread and ORB-wide settings without changing them; on
-// leaving it has none of its own again (it was located without one) and
-// follows those settings.
-class ProbeBound {
-public:
-    explicit ProbeBound(CORBA::Object_ptr reference) : m_reference(reference) {
-        omniORB::setClientCallTimeout(m_reference, static_cast<CORBA::ULong>(kConnectBound.msec()));
-    }
-    ~ProbeBound() { omniORB::setClientCallTimeout(m_reference, 0); }
-    ProbeBound(const ProbeBound&) = delete;
-    ProbeBound& operator=(const ProbeBound&) = delete;
-
-private:
-    CORBA::Object_ptr m_reference;  // not owned
-};
+// A second reference to the object that `reference` names, made from its
+// IOR: the ORB gives it the same connection, and a call time-out of its own
+// that wins over the host's per-thread and ORB-wide settings. The probe
+// pings through it, so the reference the host narrowed keeps whatever
+// time-out the host gave it.
+DiskServiceMgr_ptr make_probe_reference(CORBA::ORB_ptr orb, DiskServiceMgr_ptr reference) {
+    CORBA::String_var ior = orb->object_to_string(reference);
+    CORBA::Object_var copy = orb->string_to_object(ior.in());
+    DiskServiceMgr_ptr probe = DiskServiceMgr::_unchecked_narrow(copy.in());
+    omniORB::setClientCallTimeout(probe, static_cast<CORBA::ULong>(kConnectBound.msec()));
+    return probe;
+}
 
 // Locates, registers and narrows; the caller handles exceptions.
 DiskServiceMgr_ptr locate(const char* server) {
@@ -305,6 +307,12 @@ DiskServiceMgr_ptr locate(const char* server) {
         kConnectLog.log(LOG_EXCEPTION, "Failed to narrow DiskServiceMgr remote object");
         return DiskServiceMgr::_nil();
     }
+    try {
+        g_connection.probe = make_probe_reference(orb->orb(), g_connection.reference);
+    } catch (...) {
+        drop_cached_reference();  // never one reference cached without the other
+        throw;
+    }
     L_strlcpy(g_connection.server, server, kNameCopyBound);
     return DiskServiceMgr::_duplicate(g_connection.reference);
 }
@@ -330,10 +338,7 @@ DiskServiceMgr_ptr ovralibp_connect_ovra() {
 
     if (!CORBA::is_nil(g_connection.reference)) {
         try {
-            {
-                ProbeBound probe(g_connection.reference);
-                g_connection.reference->ping();
-            }
+            g_connection.probe->ping();
             if (resolved == g_connection.server) return DiskServiceMgr::_duplicate(g_connection.reference);
             kConnectLog.log(LOG_INFO, "TQR server setting has changed; Reconnecting...");
         } catch (...) {

@@ -210,8 +210,8 @@ ovralib_context_fn_t ovralibp_narrow_function();
 extern "C" void* ovralibp_default_narrow(void* object);
 
 // The library's lock: guards the context (ORB, server names, factory
-// registration, narrowing function), the connection cache and the logger
-// locale. Recursive: the host's logger and narrowing function may call back
+// registration, narrowing function), the connection cache (the narrowed
+// reference and the probe's own) and the logger locale. Recursive: the host's logger and narrowing function may call back
 // into the library from under it. Remote operations run outside it.
 std::recursive_mutex& ovralibp_lock();
 

@@ -10,6 +10,7 @@ packages=(
   libsqlite3-dev
 )
 [ "${1:-}" = "--example" ] || packages+=(libgtest-dev libbenchmark-dev)
+[ "${1:-}" = "--example" ] || packages+=(doxygen)  # the reference (docs/)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

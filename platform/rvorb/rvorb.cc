@@ -115,8 +115,9 @@ CORBA::Object_ptr Orb::connectToObject(const std::string& host, const std::strin
     }
 
     // One deadline for every step; each reference used on the way gets what
-    // is left of it as its own call time-out (which also bounds connecting).
-    // omniORB's connect timeout is process-wide, so it is not touched.
+    // is left of it as its own call time-out (which also bounds connecting,
+    // unless the host set omniORB's connect time-out). That one is
+    // process-wide, so it is not touched.
     const CORBA::ULong boundMs = millis(connectTimeout);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
     auto remaining = [&]() -> CORBA::ULong {

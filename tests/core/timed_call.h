@@ -31,15 +31,15 @@ struct TimedCall {
 };
 
 // How long a call may run before its server is let go.
-constexpr auto kLetGoAfter = std::chrono::seconds(20);
+constexpr std::chrono::seconds kLetGoAfter(20);
 
 // ovra_get_diskgroupinfo on the key record of "dg1"; the object the record
-// may then hold is released. A call still running after kLetGoAfter is a
+// may then hold is released. A call still running after `letGoAfter` is a
 // failure: `letGo` then makes its server answer or drop the connection (it
 // thaws the server, releases held calls, closes a silent port), so that a
 // bound that no longer holds fails here and on the test's own time
 // expectation instead of hanging until ctest gives up.
-inline TimedCall timedGroupInfoCall(const std::function<void()>& letGo) {
+inline TimedCall timedGroupInfoCall(const std::function<void()>& letGo, std::chrono::seconds letGoAfter = kLetGoAfter) {
     ovra_diskgroup_t key{};
     std::strcpy(key.name, "dg1");
     ovra_diskgroupinfo_t info{};
@@ -48,7 +48,7 @@ inline TimedCall timedGroupInfoCall(const std::function<void()>& letGo) {
     bool done = false, letGone = false;
     std::thread watchdog([&] {
         std::unique_lock<std::mutex> lock(mutex);
-        if (returned.wait_for(lock, kLetGoAfter, [&] { return done; })) return;
+        if (returned.wait_for(lock, letGoAfter, [&] { return done; })) return;
         letGone = true;
         lock.unlock();
         letGo();
@@ -63,7 +63,7 @@ inline TimedCall timedGroupInfoCall(const std::function<void()>& letGo) {
     returned.notify_one();
     watchdog.join();
     if (letGone)
-        ADD_FAILURE() << "the call was still running after " << kLetGoAfter.count() << " s; its server was let go";
+        ADD_FAILURE() << "the call was still running after " << letGoAfter.count() << " s; its server was let go";
     ovra_removeref_diskgroupinfo(&info);
     return {status, took};
 }

@@ -2,6 +2,7 @@
 // run against the stand-in TQR server; what was sent is read back from its
 // journal.
 #include "DiskServiceHelperInternal.h"
+#include "case_names.h"
 #include "library_fixture.h"
 #include "ovralib.h"
 
@@ -74,8 +75,7 @@ protected:
 // ---------------------------------------------------------------------------
 // Lookups by key record
 
-struct KeyLookupCase {
-    const char* label;
+struct KeyLookupCase : NamedCase {
     bool ex;
     bool same_record;
 };
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Variants, KeyLookup,
                                            KeyLookupCase{"ex_same", true, true},
                                            KeyLookupCase{"plain_separate", false, false},
                                            KeyLookupCase{"plain_same", false, true}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         LabelName());
 
 TEST_F(DiskVolumeTest, SameRecordKeepsTheGroupTheCallerWrote) {
     standin().script("getDiskVolumeInfo", answerWith(volume_info({{"OVRA::diskGroupName", "server-group"}})));
@@ -152,8 +152,7 @@ TEST_F(DiskVolumeTest, NilAnswerLeavesTheRecordUntouched) {
 
 enum class Lookup { MediaId, MediaIdAndFlags, Name, VolumeId };
 
-struct FillCase {
-    const char* label;
+struct FillCase : NamedCase {
     Lookup lookup;
     bool with_group_name;
     bool with_master = true;
@@ -234,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FillCase{"name_no_group", Lookup::Name, false}, FillCase{"volumeid", Lookup::VolumeId, true},
                       FillCase{"volumeid_no_group", Lookup::VolumeId, false},
                       FillCase{"volumeid_no_master", Lookup::VolumeId, true, false}),
-    [](const auto& info) { return std::string(info.param.label); });
+    LabelName());
 
 TEST_F(DiskVolumeTest, NameAndVolumeIdSendTheFourStringsInTheirOwnOrder) {
     standin().script("getDiskVolumeInfoByName", answerWith(volume_info({})));
@@ -391,8 +390,7 @@ TEST_F(DiskVolumeTest, ListWithANilElementLeavesItsEntryCleared) {
 // ---------------------------------------------------------------------------
 // State changes
 
-struct StateCase {
-    const char* label;
+struct StateCase : NamedCase {
     bool internal;
     int state;
     int sent;
@@ -437,7 +435,7 @@ INSTANTIATE_TEST_SUITE_P(States, StateChange,
                          ::testing::Values(StateCase{"up", false, 1, 2}, StateCase{"down", false, 2, 3},
                                            StateCase{"internal_up", true, 1, 4},
                                            StateCase{"internal_down", true, 2, 5}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         LabelName());
 
 TEST_F(DiskVolumeTest, UnknownStatesAreRefusedBeforeAnythingElse) {
     for (int state : {0, 3, -1}) {
@@ -460,8 +458,7 @@ TEST_F(DiskVolumeTest, FailedResetStopsTheInternalStateChange) {
 // ---------------------------------------------------------------------------
 // What a deletion or state change answers for the audit number of its result
 
-struct AuditCase {
-    const char* label;
+struct AuditCase : NamedCase {
     const char* audit;  // NULL: no property
     int expected;
 };
@@ -501,7 +498,7 @@ TEST_P(VolumeAuditStatus, DeletionAndStateChangeAnswerTheAuditNumber) {
 INSTANTIATE_TEST_SUITE_P(Numbers, VolumeAuditStatus,
                          ::testing::Values(AuditCase{"audit_108", "108", 2000053}, AuditCase{"audit_0", "0", 0},
                                            AuditCase{"absent", nullptr, 0}, AuditCase{"audit_7", "7", 7}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         LabelName());
 
 TEST_F(DiskVolumeTest, DeletionSendsTheReasonWithTheVolume) {
     standin().script("deleteDiskVolume", answerWith(changed_volume()));
@@ -815,8 +812,7 @@ TEST_F(DiskVolumeTest, SettersTurnHelperFailuresIntoStatus) {
 // ---------------------------------------------------------------------------
 // Update with a mask
 
-struct MaskCase {
-    const char* label;
+struct MaskCase : NamedCase {
     unsigned char mask[6];
     int64_t total, free, potential, committed, precommitted;
     Props expected;
@@ -874,7 +870,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"OVRA::potentialFreeSpace", "3"},
                   {"OVRA::committedSpace", "4"},
                   {"OVRA::preCommittedSpace", "5"}}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    LabelName());
 
 TEST_F(DiskVolumeTest, UpdateSendsTheHeldFlagsOrZero) {
     standin().script("updateDiskVolume",
@@ -901,8 +897,7 @@ TEST_F(DiskVolumeTest, UpdateSendsTheHeldFlagsOrZero) {
 // ---------------------------------------------------------------------------
 // Creation
 
-struct ConfigCase {
-    const char* label;
+struct ConfigCase : NamedCase {
     int num_disks;
     std::string config;  // what the first disk record carries
     bool fill_whole_field;
@@ -946,7 +941,7 @@ INSTANTIATE_TEST_SUITE_P(Configs, CreateVolumeConfig,
                                            ConfigCase{"present", 1, "stripe=4", false, {{"volume_config", "stripe=4"}}},
                                            ConfigCase{"no_disks", 0, "stripe=4", false, {}},
                                            ConfigCase{"unterminated", 1, "", true, {}}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         LabelName());
 
 TEST_F(DiskVolumeTest, AddLooksUpWithModeZeroAndCreatesWithModeOne) {
     standin().script("getDiskVolumeInfo", answerWith(volume_info({{"OVRA::diskMediaId", "MID3"}})));

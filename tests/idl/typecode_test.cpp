@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -132,6 +133,9 @@ const ValueCase kValues[] = {
     {&FW::_tc_NumericMessageItem, "FW:NumericMessageItem", "FW:MessageItem", "numericValue:longlong"},
 };
 
+// gtest prints a case as its type, not as the bytes of its pointers.
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.type; }
+
 class ValueTypeCodeTest : public ::testing::TestWithParam<ValueCase> {};
 
 TEST_P(ValueTypeCodeTest, MatchesTheDeclaredType) {
@@ -201,6 +205,8 @@ const SequenceCase kSequences[] = {
      "FW:IllegalArgumentExceptionDetailsSeq"},
     {&FW::_tc_NumericMessageItemSeq, &FW::_tc_NumericMessageItem, "FW:NumericMessageItemSeq"},
 };
+
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.type; }
 
 class SequenceTypeCodeTest : public ::testing::TestWithParam<SequenceCase> {};
 

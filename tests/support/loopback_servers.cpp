@@ -16,14 +16,14 @@
 
 namespace ovratest {
 
-int listenLoopback(int& port) {
+int listenLoopback(int& port, int backlog) {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) throw std::runtime_error("socket() failed");
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof addr;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 16) != 0 ||
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, backlog) != 0 ||
         getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
         close(fd);
         throw std::runtime_error("cannot listen on loopback");
@@ -128,6 +128,65 @@ void SilentServer::run() {
         }
     }
     for (int c : clients) close(c);
+}
+
+// ---- a port that accepts no connection ---------------------------------------
+
+namespace {
+
+// How long a connection to a port whose queue has room takes on loopback,
+// at most, even on a loaded machine.
+constexpr int kQueuedWithinMs = 200;
+
+// Starts a connection to 127.0.0.1:port; true with the socket in `fd` when
+// it was queued (connected) within kQueuedWithinMs, false with nothing open
+// when the kernel dropped its SYN.
+bool queueConnection(int port, int& fd) {
+    fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) throw std::runtime_error("socket() failed");
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return true;
+    int error = errno;
+    if (error == EINPROGRESS) {
+        pollfd p{fd, POLLOUT, 0};
+        int ready;
+        do {
+            ready = poll(&p, 1, kQueuedWithinMs);
+        } while (ready < 0 && errno == EINTR);
+        socklen_t len = sizeof error;
+        if (ready == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0) return true;
+    }
+    closeFd(fd);
+    return false;
+}
+
+}  // namespace
+
+UnacceptingPort::UnacceptingPort() {
+    // Linux queues one connection more than the backlog.
+    listenFd_ = listenLoopback(port_, 0);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        int fd;
+        if (!queueConnection(port_, fd)) {
+            if (!queued_.empty()) return;
+            break;
+        }
+        queued_.push_back(fd);
+    }
+    close();
+    throw std::runtime_error("the listen queue of an unaccepting port did not fill");
+}
+
+UnacceptingPort::~UnacceptingPort() { close(); }
+
+void UnacceptingPort::close() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (int& fd : queued_) closeFd(fd);
+    queued_.clear();
+    closeFd(listenFd_);
 }
 
 // ---- spoiling proxy -----------------------------------------------------------

@@ -1,7 +1,7 @@
 // Plain TCP servers on loopback that stand where a TQR server should be:
-// one that accepts connections and never answers, and a proxy that passes
-// GIOP between the library and the stand-in server and spoils one chosen
-// reply.
+// one that accepts connections and never answers, a port that accepts no
+// connection, and a proxy that passes GIOP between the library and the
+// stand-in server and spoils one chosen reply.
 #pragma once
 
 #include <atomic>
@@ -15,8 +15,9 @@
 namespace ovratest {
 
 // A socket listening on a port the kernel picks on 127.0.0.1 (closed on
-// exec); the port into `port`. Throws std::runtime_error.
-int listenLoopback(int& port);
+// exec) with a queue of `backlog`; the port into `port`. Throws
+// std::runtime_error.
+int listenLoopback(int& port, int backlog = 16);
 
 // A loopback port served by a thread of its own until stop().
 class LoopbackService {
@@ -58,6 +59,29 @@ public:
 
 private:
     void run();
+};
+
+// Listens and never accepts, its queue filled by connections of its own:
+// the kernel drops every further SYN, so a client's connect() hangs until
+// the client gives up (as with a host that has dropped off the network).
+class UnacceptingPort {
+public:
+    // Throws std::runtime_error when the queue cannot be seen full.
+    UnacceptingPort();
+    ~UnacceptingPort();
+    UnacceptingPort(const UnacceptingPort&) = delete;
+    UnacceptingPort& operator=(const UnacceptingPort&) = delete;
+
+    int port() const { return port_; }
+    // Closes the port and its own connections: a client still connecting
+    // is refused at its next SYN. Safe from another thread, and twice.
+    void close();
+
+private:
+    std::mutex mutex_;
+    int listenFd_ = -1;
+    int port_ = 0;
+    std::vector<int> queued_;  // our own connections that fill the queue
 };
 
 // How the proxy spoils a reply.

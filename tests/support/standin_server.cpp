@@ -78,29 +78,61 @@ bool listensOn(pid_t pid, int port) {
     return holds;
 }
 
-// Starts a child with stdout and stderr appended to logPath. The child dies
-// with this process, so a crashed test leaves no server behind.
-pid_t spawn(const std::vector<std::string>& args, const std::string& logPath) {
+}  // namespace
+
+ProgramNotRun::ProgramNotRun(const std::string& program, int error)
+    : std::runtime_error("cannot run " + program + ": " + std::strerror(error)), error_(error) {}
+
+pid_t startChild(const std::vector<std::string>& args, const std::string& logPath) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // The child writes the errno of a failed exec here; a successful exec
+    // closes it unwritten.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        const int error = errno;
+        throw std::runtime_error(std::string("pipe2: ") + std::strerror(error));
+    }
     const pid_t parent = getpid();
     pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("fork() failed");
+    if (pid < 0) {
+        const int error = errno;
+        close(report[0]);
+        close(report[1]);
+        throw std::runtime_error(std::string("fork: ") + std::strerror(error));
+    }
     if (pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent) _exit(127);
-        int fd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        if (fd >= 0) {
-            dup2(fd, 1);
-            dup2(fd, 2);
-            close(fd);
+        if (!logPath.empty()) {
+            int fd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            if (fd >= 0) {
+                dup2(fd, 1);
+                dup2(fd, 2);
+                close(fd);
+            }
         }
         execv(argv[0], argv.data());
+        const int error = errno;
+        [[maybe_unused]] const ssize_t told = write(report[1], &error, sizeof error);
         _exit(127);
+    }
+    close(report[1]);
+    int error = 0;
+    ssize_t n;
+    do n = read(report[0], &error, sizeof error);
+    while (n < 0 && errno == EINTR);
+    close(report[0]);
+    if (n == static_cast<ssize_t>(sizeof error)) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        throw ProgramNotRun(args[0], error);
     }
     return pid;
 }
+
+namespace {
 
 // Whether our child `pid` still runs; once it has ended (and is reaped
 // here) `pid` becomes -1, so that no later signal can reach a process that
@@ -438,7 +470,7 @@ void StandInServer::startNaming() {
         args.insert(args.end(), {"-start", port});
     }
     args.insert(args.end(), {"-datadir", dataDir, "-ORBendPoint", "giop:tcp:127.0.0.1:" + port});
-    namingPid_ = spawn(args, dir_ + "/names.log");
+    namingPid_ = startChild(args, dir_ + "/names.log");
 
     // Ready when our child listens on the port (not another process that
     // took it first: then ours exits) and the root context answers.
@@ -472,7 +504,7 @@ void StandInServer::startServer() {
                                      kMaxMsgSize,
                                      "--token",
                                      token};
-    serverPid_ = spawn(args, dir_ + "/standin.log");
+    serverPid_ = startChild(args, dir_ + "/standin.log");
 
     // Ready when the Control bound under the name is this start's.
     const auto deadline = Clock::now() + kStartTimeout;

@@ -29,6 +29,24 @@ std::string describe(const CORBA::Exception& e);
 // left in /tmp (its servers died with it).
 void removeServerFiles(pid_t owner);
 
+// ---- child processes -------------------------------------------------------
+
+// A program that could not be started: "cannot run PATH: <strerror>".
+class ProgramNotRun : public std::runtime_error {
+public:
+    ProgramNotRun(const std::string& program, int error);
+    int error() const { return error_; }  // the errno of the failed exec
+
+private:
+    int error_;
+};
+
+// Starts args[0] (a path, not looked up in PATH) with args, as a child that
+// dies with this process; its stdout and stderr are appended to logPath, or
+// stay this process's when logPath is empty. Throws ProgramNotRun when the
+// program cannot be executed, std::runtime_error when no child can be made.
+pid_t startChild(const std::vector<std::string>& args, const std::string& logPath = "");
+
 // ---- scripted replies ----------------------------------------------------
 
 // Answers the value in the Any (a value, sequence, long or string of the

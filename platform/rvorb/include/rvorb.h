@@ -47,7 +47,11 @@ public:
     // connectTimeout bounds the whole of finding the object: reaching the
     // naming service, the lookup and that first contact (connecting
     // included). When it runs out, CORBA::TIMEOUT is raised. Zero leaves
-    // these steps to the ORB's own call time-out.
+    // these steps to the ORB's own call time-out. omniORB's connect time-out
+    // (clientConnectTimeOutPeriod), when the host sets one, takes over
+    // wherever a step opens a new connection: opening it waits that long
+    // instead, shorter or longer, and the step then waits for its reply
+    // until the later of the two.
     // callTimeout is the answer's own bound on each later call (it carries
     // over to the answer's narrowed forms). Zero gives it none of its own:
     // later calls wait as long as the ORB's own setting says, that is the
