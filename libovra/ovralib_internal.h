@@ -186,6 +186,9 @@ extern "C" void ovralibp_noop_logger(int level, const char* message, const char*
 // Saves `locale` (NULL: the process's current one); answers the name saved
 // before. The names are kept as copies.
 const char* ovralibp_logger_locale(const char* locale);
+// The saved logger locale as a copy taken under the library's lock: another
+// thread's ovralib_set_logger may replace the library's own while it is used.
+std::string ovralibp_logger_locale_copy();
 
 // The ORB in use: adopts `orb` when given; with NULL answers the current one,
 // creating the private ORB when there is none. NULL when none could be made.

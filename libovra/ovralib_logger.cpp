@@ -65,6 +65,11 @@ extern "C" const char* ovralib_get_logger_locale(void) {
     return g_locale.slot[g_locale.current].c_str();
 }
 
+std::string ovralibp_logger_locale_copy() {
+    LibraryLock lock;
+    return ovralib_get_logger_locale();
+}
+
 // ---- narrowing function ----
 
 extern "C" void* ovralibp_default_narrow(void* object) {
