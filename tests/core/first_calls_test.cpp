@@ -16,10 +16,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -221,6 +223,74 @@ TEST_F(RemoteFirstCalls, ServerNameChangesWhileCallsRun) {
     });
     EXPECT_EQ(0, wrong.load());
     EXPECT_GE(g_log.count("Connecting to DiskServiceMgr on "), 1);
+}
+
+// Every thread asks with a label of its own and gets one of the scripted
+// answers whole: each answer reaches one thread, no thread's records mix
+// two answers, and every label reaches the server. The first two answers
+// wait until both calls are at the server: the operations run outside the
+// library's lock.
+TEST_F(RemoteFirstCalls, EachThreadGetsAWholeAnswerOfItsOwn) {
+    auto groupName = [](int answer, int group) { return "a" + std::to_string(answer) + "-" + std::to_string(group); };
+    std::vector<StandIn::Reply> answers;
+    for (int k = 0; k < kThreads; ++k) {
+        DS::DiskGroupInfoSeq infos;
+        infos.length(CORBA::ULong(k + 1));
+        for (int j = 0; j <= k; ++j) {
+            const std::string name = groupName(k, j);
+            DS::DiskGroup_var group = makeDiskGroup(name.c_str(), name.c_str());
+            DiskGroupInfoFields fields;
+            fields.name = name;
+            infos[CORBA::ULong(j)] = makeDiskGroupInfo(group.in(), fields)._retn();
+        }
+        answers.push_back(k < 2 ? held(answerWith(infos)) : answerWith(infos));
+    }
+    server_->script("getDiskGroupInfoListByStorageUnitLabel", answers);
+    bool bothHeld = false;
+    std::thread releaser([&] {
+        bothHeld = server_->waitHeld(2, 10000);
+        server_->release();
+        // calls made one after the other: the second is let go as well
+        if (!bothHeld && server_->waitHeld(1, 10000)) server_->release();
+    });
+    std::vector<int> answerOf(kThreads, -1);
+    std::vector<std::string> problems(kThreads);
+    runTogether([&](int i) {
+        const std::string label = "label-" + std::to_string(i);
+        ovra_diskgroupinfo_t* groups = nullptr;
+        int count = -1;
+        const int status =
+            ovra_get_diskgroupinfo_list_by_storage_unit_label("master-1", label.c_str(), "", 0, &groups, &count);
+        if (status != 0 || count < 1 || count > kThreads) {
+            problems[i] = "status " + std::to_string(status) + ", count " + std::to_string(count);
+        } else {
+            answerOf[i] = count - 1;
+            for (int j = 0; j < count; ++j) {
+                const std::string name(groups[j].diskgroup.name,
+                                       strnlen(groups[j].diskgroup.name, sizeof groups[j].diskgroup.name));
+                if (name != groupName(count - 1, j)) problems[i] += " record " + std::to_string(j) + " is " + name;
+            }
+        }
+        if (groups) {
+            ovra_removeref_diskgroupinfo_list(groups, count);
+            std::free(groups);
+        }
+    });
+    releaser.join();
+    EXPECT_TRUE(bothHeld) << "two operations at the server at once";
+    std::vector<int> threadsOf(kThreads, 0);
+    for (int i = 0; i < kThreads; ++i) {
+        EXPECT_EQ("", problems[i]) << "thread " << i;
+        if (answerOf[i] >= 0) ++threadsOf[answerOf[i]];
+    }
+    EXPECT_EQ(std::vector<int>(kThreads, 1), threadsOf) << "threads that got each answer";
+    std::vector<std::string> labels;
+    for (const RecordedCall& call : server_->calls("getDiskGroupInfoListByStorageUnitLabel"))
+        labels.push_back(call.str(1));
+    std::sort(labels.begin(), labels.end());
+    std::vector<std::string> sent;
+    for (int i = 0; i < kThreads; ++i) sent.push_back("label-" + std::to_string(i));
+    EXPECT_EQ(sent, labels);
 }
 
 // The helper's translators, throwers and printers, and both registrars on
