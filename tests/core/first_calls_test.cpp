@@ -207,6 +207,41 @@ TEST_F(RemoteFirstCalls, RemoteAndContextCallsAtOnce) {
     EXPECT_EQ(size_t(kThreads * 2), server_->calls("getDiskGroupList").size());
 }
 
+// The localized texts of the exception lines, counted without calling the
+// library back: its lock is then not taken between an exception's
+// translation and the thread's next call.
+std::atomic<int> g_translated{0}, g_mistranslated{0};
+extern "C" void translationCounter(int, const char*, const char* localized, const char*, const char*, int) {
+    if (!localized) return;
+    ++(std::strcmp(localized, "The requested disk service object was not found") == 0 ? g_translated : g_mistranslated);
+}
+
+// Refused calls translate their texts while other threads keep replacing
+// the logger locale: every translation reads a locale name that stays whole.
+TEST_F(RemoteFirstCalls, ExceptionTextsWhileTheLocaleChanges) {
+    DS::DiskServiceExceptionDetails_var details = makeDiskServiceDetails(kRefused, "refused", 1);
+    FW::Message_var message = new OBV_Talvoren::Ravelstow::TL::Framework::Message;
+    message->originatorId(DS::OVRA_ORIGINATOR_ID);
+    message->textId(8);
+    message->timeStamp(1);
+    details->message(message.in());
+    server_->script("getDiskGroupInfoList", serviceExceptionWith(details.in()));
+    ovralib_set_logger(translationCounter, "C");
+    constexpr int kTurns = 40;
+    std::atomic<int> wrong{0};
+    runTogether([&](int i) {
+        for (int turn = 0; turn < kTurns; ++turn) {
+            if (i % 2 == 0)
+                ovralib_set_logger(translationCounter, turn % 2 ? "C" : "de_DE");
+            else if (!remoteCall(1))
+                ++wrong;
+        }
+    });
+    EXPECT_EQ(0, wrong.load());
+    EXPECT_EQ(kThreads / 2 * kTurns, g_translated.load());
+    EXPECT_EQ(0, g_mistranslated.load());
+}
+
 // One thread keeps switching between two spellings of the same server
 // while the others call: each call reconnects or probes, and every one
 // answers.
