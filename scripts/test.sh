@@ -26,6 +26,6 @@ ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 600
 # Any data race report ends the process with a failure; the suppressions
 # name only frames inside omniORB and ACE.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVRA_SANITIZE=thread -DOVRA_WARNINGS_AS_ERRORS=ON
-cmake --build build-tsan -j"$jobs"
+cmake --build build-tsan -j"$jobs" --target ovra_tsan_suites
 export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp:${TSAN_OPTIONS:-}"
 ctest --test-dir build-tsan --output-on-failure -j"$jobs" --timeout 600 -L tsan
