@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 
 namespace {
@@ -11,7 +12,7 @@ namespace {
 const unsigned int kMsgMagic = 0x4c554d52u;  // "LUMR"
 
 std::mutex g_lock;
-std::vector<LumrSentMsg> g_sent;
+std::deque<LumrSentMsg> g_sent;  // the latest LUMR_SENT_BOUND messages
 int g_failNext = 0;
 bool g_failArmed = false;
 long g_liveCells = 0;
@@ -177,6 +178,7 @@ int lumrLogMsg(lumrLogHandle_t handle, int flags, lumrLogMsg_t* msg) {
         m.args.push_back(a);
     }
     std::lock_guard<std::mutex> g(g_lock);
+    if (g_sent.size() == LUMR_SENT_BOUND) g_sent.pop_front();
     g_sent.push_back(std::move(m));
     return LUMR_OK;
 }
@@ -192,7 +194,7 @@ void lumrLogFreeMsg(lumrLogMsg_t* msg) {
 
 std::vector<LumrSentMsg> lumr_test_sent() {
     std::lock_guard<std::mutex> g(g_lock);
-    return g_sent;
+    return std::vector<LumrSentMsg>(g_sent.begin(), g_sent.end());
 }
 
 void lumr_test_clear() {

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -14,7 +15,7 @@
 namespace {
 
 std::mutex g_lock;
-std::vector<RvJournalEntry> g_journal;
+std::deque<RvJournalEntry> g_journal;  // the latest RVBASE_JOURNAL_BOUND records
 std::FILE* g_echo = nullptr;
 std::string g_confFile = RVCONF_DEFAULT_FILE;
 
@@ -35,6 +36,7 @@ void record(RvJournalEntry e) {
         std::fprintf(g_echo, "[%s] level=%d msgno=%d orig=%d %s: %s\n", e.kind.c_str(), e.level, e.msgno, e.originator,
                      e.function.c_str(), e.text.c_str());
     }
+    if (g_journal.size() == RVBASE_JOURNAL_BOUND) g_journal.pop_front();
     g_journal.push_back(std::move(e));
 }
 
@@ -353,7 +355,7 @@ Tracer::~Tracer() {
 
 std::vector<RvJournalEntry> rvbase_test_journal() {
     std::lock_guard<std::mutex> g(g_lock);
-    return g_journal;
+    return std::vector<RvJournalEntry>(g_journal.begin(), g_journal.end());
 }
 
 void rvbase_test_journal_clear() {

@@ -69,6 +69,20 @@ TEST_F(LumrTest, BorrowedArgumentsSurviveTheMessageAndAreFreedByTheirList) {
     EXPECT_EQ(lumr_test_sent().size(), 2u);
 }
 
+// A host that logs on every call must not grow with the journal: it keeps
+// the latest messages, oldest first.
+TEST_F(LumrTest, JournalKeepsOnlyTheLatestMessages) {
+    const int total = LUMR_SENT_BOUND + 100;
+    for (int n = 0; n < total; ++n) {
+        Lis args(n);
+        ASSERT_EQ(send(handle_, args), LUMR_OK);
+    }
+    auto sent = lumr_test_sent();
+    ASSERT_EQ(sent.size(), static_cast<size_t>(LUMR_SENT_BOUND));
+    EXPECT_EQ(sent.front().msgno, total - LUMR_SENT_BOUND);
+    EXPECT_EQ(sent.back().msgno, total - 1);
+}
+
 TEST_F(LumrTest, FreeingAMessageReleasesArgumentsItOwns) {
     lumrLis_t list{5, nullptr};
     auto* c = static_cast<lumrLisAny_t*>(std::malloc(sizeof(lumrLisAny_t)));

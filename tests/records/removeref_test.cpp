@@ -85,7 +85,14 @@ protected:
 };
 
 using Kinds = ::testing::Types<DiskGroupKind, DiskVolumeKind, StorageServerKind, EnclosureKind, MountPointKind>;
-TYPED_TEST_SUITE(RemoveRef, Kinds);
+// Cases go by the record's name, not by their index in Kinds.
+struct KindName {
+    template <class Kind>
+    static std::string GetName(int) {
+        return Kind::record_name;
+    }
+};
+TYPED_TEST_SUITE(RemoveRef, Kinds, KindName);
 
 TYPED_TEST(RemoveRef, ReleasesExactlyOneCountOnce) {
     using Held = typename TestFixture::Held;

@@ -107,6 +107,9 @@ struct LumrSentMsg {
     std::vector<LumrArg> args;
 };
 
+/* The journal keeps the latest LUMR_SENT_BOUND messages, oldest first: a
+   long-running host does not grow. */
+#define LUMR_SENT_BOUND 4096
 std::vector<LumrSentMsg> lumr_test_sent();
 void lumr_test_clear();
 /* Makes the next lumrLisAny_* call answer `result` without filling the cell. */

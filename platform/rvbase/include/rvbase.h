@@ -13,7 +13,9 @@
  * unless a host or test named another with rvconf_set_file.
  *
  * Everything here that logs also appends to an in-memory journal
- * (rvbase_test_journal) so tests can check messages and arguments.
+ * (rvbase_test_journal) so tests can check messages and arguments. It keeps
+ * the latest RVBASE_JOURNAL_BOUND records, so a long-running host that logs
+ * or reads the configuration on every call does not grow.
  */
 #ifndef RVBASE_H
 #define RVBASE_H
@@ -148,6 +150,8 @@ struct RvJournalEntry {
     std::vector<std::string> args;  // xlatemsg arguments, rendered
 };
 
+#define RVBASE_JOURNAL_BOUND 4096
+// The latest records, oldest first.
 std::vector<RvJournalEntry> rvbase_test_journal();
 void rvbase_test_journal_clear();
 // Also prints every journal record to `out` (NULL: silent, the default).
