@@ -4,8 +4,9 @@
  *
  * Every disk service function returns 0 or a status code (@ref ovra_status)
  * and writes its diagnostics through the logger installed with
- * ovralib_set_logger. The library keeps unguarded globals: callers serialise
- * their calls.
+ * ovralib_set_logger. Every function may be called from several threads at
+ * once: the library's own state is made once under its lock, and the remote
+ * operations run outside it.
  *
  * The records below are a binary interface (single records and arrays with
  * the record size as stride). Their sizes and offsets are fixed for 64-bit
@@ -391,7 +392,9 @@ typedef char ovra_datamover_t[1025];
  *
  * None of them calls the TQR server or answers a status code. The names
  * they answer live in the library's own buffers, valid for the life of the
- * process: read them, never write or free them.
+ * process: read them, never write or free them. Setting a name rewrites its
+ * buffer, which another thread may be reading: set the names before other
+ * threads read them.
  * @{
  */
 
@@ -399,7 +402,11 @@ typedef char ovra_datamover_t[1025];
  * The logger callback: receives every line the library's disk service and
  * control functions write (the fast-backup checks log through the base
  * library instead). It is called on the caller's thread, inside the library
- * call that logs.
+ * call that logs, possibly on several threads at once. The lines of the ORB,
+ * the names, the value factories and the connection come while the library
+ * holds its lock: from these it may call the control functions, but it may
+ * neither call a disk service function nor wait for another thread that
+ * calls the library.
  *
  * @param level             #OVRA_LOG_TRACE, #OVRA_LOG_INFO, #OVRA_LOG_WARNING, #OVRA_LOG_ERROR or #OVRA_LOG_EXCEPTION.
  * @param message           The line, never NULL.
@@ -420,7 +427,8 @@ typedef void (*ovralib_logger_t)(int level, const char* message, const char* loc
 /**
  * The narrowing function: turns the located object (CORBA::Object_ptr, not
  * consumed) into a new DiskServiceMgr_ptr, nil when it is not one. Default:
- * DiskServiceMgr::_narrow.
+ * DiskServiceMgr::_narrow. It runs while the library holds its lock, under
+ * the same limits as a logger line that comes then.
  *
  * @param object The object found on the TQR server under "RVOVRAFSM" / "DiskService.DiskServiceMgr"
  *               (CORBA::Object_ptr); it stays the library's.
@@ -449,7 +457,7 @@ OVRA_API ovralib_logger_t ovralib_get_logger(void);
  * The saved logger locale.
  *
  * @return The locale name saved by ovralib_set_logger; before any, the process's locale name at the first read
- *         (saved then). Never NULL; the library's copy, valid until the next ovralib_set_logger.
+ *         (saved then). Never NULL; the library's copy, valid until the next ovralib_set_logger on any thread.
  */
 OVRA_API const char* ovralib_get_logger_locale(void);
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+using ovralib::LibraryLock;
 using ovralib::LOG_ERROR;
 using ovralib::LOG_EXCEPTION;
 using ovralib::LOG_INFO;
@@ -36,6 +37,7 @@ struct LibraryContext {
     bool factoriesRegistered = false;
     bool tqrServerSet = false;
     char tqrServer[kNameBuffer] = {0};
+    bool loading = false;  // the configuration is being read (by the lock's holder)
 };
 LibraryContext g_context;
 
@@ -62,8 +64,14 @@ constexpr LogSite kRegisterLog("ovralibp_register_factories", kUnit);
 constexpr LogSite kConnectLog("ovralibp_connect_ovra", kUnit);
 
 // Loads both names from the product configuration. A TQR server name the
-// caller set stays unless `replaceTqrServer`.
+// caller set stays unless `replaceTqrServer`. A host's logger that reads a
+// name from a line of the load gets what is stored, without another load.
 char* load_configuration(bool replaceTqrServer) {
+    if (g_context.loading) return g_context.tqrServerSet ? g_context.tqrServer : nullptr;
+    struct Loading {
+        Loading() { g_context.loading = true; }
+        ~Loading() { g_context.loading = false; }
+    } loading;
     rvconf_info_t* info = nullptr;
     int rc = rvconf_get_info(&info);
     if (rc == 0 && info && info->tqr_server) {
@@ -107,9 +115,16 @@ bool run_registrar(Orb* orb, const char* failed, const char* registered) {
 
 }  // namespace
 
+std::recursive_mutex& ovralibp_lock() {
+    // never destroyed: the exit routine and a host's static destructors may still call
+    static std::recursive_mutex* const mutex = new std::recursive_mutex;
+    return *mutex;
+}
+
 // ---- ORB ----
 
 Orb* ovralibp_get_orb(Orb* orb) {
+    LibraryLock lock;
     if (orb) {
         kGetOrbLog.log(LOG_INFO, Msg() << "Using external orb " << static_cast<const void*>(orb));
         g_context.orb = orb;
@@ -138,11 +153,14 @@ extern "C" void* ovralib_set_orb(void* orb) { return ovralibp_get_orb(static_cas
 
 // ---- server names ----
 
+// A name is marked set before its line is logged: a logger that reads it
+// then gets it, without loading the configuration again.
 char* ovralibp_masterserver(const char* name) {
+    LibraryLock lock;
     if (name) {
         L_strlcpy(g_context.masterServer, name, kNameCopyBound);
-        kMasterServerLog.log(LOG_INFO, Msg() << "Master server set to " << name);
         g_context.masterServerSet = true;
+        kMasterServerLog.log(LOG_INFO, Msg() << "Master server set to " << name);
         return g_context.masterServer;
     }
     if (!g_context.masterServerSet) {
@@ -153,10 +171,11 @@ char* ovralibp_masterserver(const char* name) {
 }
 
 char* ovralibp_tqrserver(const char* name) {
+    LibraryLock lock;
     if (name) {
         L_strlcpy(g_context.tqrServer, name, kNameCopyBound);
-        kTqrServerLog.log(LOG_INFO, Msg() << "TQR server set to " << g_context.tqrServer);
         g_context.tqrServerSet = true;
+        kTqrServerLog.log(LOG_INFO, Msg() << "TQR server set to " << g_context.tqrServer);
         return g_context.tqrServer;
     }
     if (g_context.tqrServerSet) return g_context.tqrServer;
@@ -165,6 +184,7 @@ char* ovralibp_tqrserver(const char* name) {
 }
 
 extern "C" char* ovralib_set_tqrserver(const char* tqrserver) {
+    LibraryLock lock;
     if (tqrserver) return ovralibp_tqrserver(tqrserver);
     return load_configuration(true);
 }
@@ -176,6 +196,7 @@ extern "C" char* ovralib_get_masterserver(void) { return ovralibp_masterserver(n
 // ---- value factories ----
 
 bool ovralibp_register_factories(bool do_register) {
+    LibraryLock lock;
     if (!do_register) {
         Orb* orb = ovralibp_get_orb(nullptr);
         kRegisterLog.log(LOG_INFO,
@@ -233,6 +254,7 @@ void drop_cached_reference() {
 }  // namespace
 
 void ovralibp_release_connection() {
+    LibraryLock lock;
     try {
         drop_cached_reference();
     } catch (...) {
@@ -297,7 +319,11 @@ DiskServiceMgr_ptr locate(const char* server) {
 
 }  // namespace
 
+// The probe and the locate run under the library's lock, so the first
+// locate is made once; the caller's operation on the reference answered
+// runs outside it.
 DiskServiceMgr_ptr ovralibp_connect_ovra() {
+    LibraryLock lock;
     if (!g_connection.started) {
         g_connection.started = true;
         std::atexit(ovralibp_release_connection);

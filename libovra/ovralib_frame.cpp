@@ -70,9 +70,9 @@ int on_service_exception(const Framework::ServiceException& e, const char* funct
                          int line) noexcept {
     std::string description =
         helper_text([&] { return DiskServiceHelper::describeServiceException(e); }, "ServiceException");
-    std::string localized =
-        helper_text([&] { return DiskServiceHelper::translateServiceExceptionMessage(e, ovralib_get_logger_locale()); },
-                    "ServiceException");
+    std::string localized = helper_text(
+        [&] { return DiskServiceHelper::translateServiceExceptionMessage(e, ovralibp_logger_locale_copy().c_str()); },
+        "ServiceException");
     log(LOG_ERROR, description, localized.c_str(), function, file, line);
     return service_exception_status(e, function, file, line);
 }
@@ -82,7 +82,10 @@ int on_illegal_argument(const Framework::IllegalArgumentException& e, const char
     std::string description =
         helper_text([&] { return DiskServiceHelper::describeIllegalArgumentException(e); }, "IllegalArgumentException");
     std::string localized = helper_text(
-        [&] { return DiskServiceHelper::translateIllegalArgumentExceptionMessage(e, ovralib_get_logger_locale()); },
+        [&] {
+            return DiskServiceHelper::translateIllegalArgumentExceptionMessage(e,
+                                                                               ovralibp_logger_locale_copy().c_str());
+        },
         "IllegalArgumentException");
     log(LOG_ERROR, description, localized.c_str(), function, file, line);
     return OVRA_E_INVALID_ARGUMENT;

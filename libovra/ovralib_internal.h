@@ -17,6 +17,7 @@
 #include <cstring>
 #include <exception>
 #include <locale>
+#include <mutex>
 #include <sstream>
 #include <string>
 
@@ -185,6 +186,9 @@ extern "C" void ovralibp_noop_logger(int level, const char* message, const char*
 // Saves `locale` (NULL: the process's current one); answers the name saved
 // before. The names are kept as copies.
 const char* ovralibp_logger_locale(const char* locale);
+// The saved logger locale as a copy taken under the library's lock: another
+// thread's ovralib_set_logger may replace the library's own while it is used.
+std::string ovralibp_logger_locale_copy();
 
 // The ORB in use: adopts `orb` when given; with NULL answers the current one,
 // creating the private ORB when there is none. NULL when none could be made.
@@ -207,5 +211,22 @@ void ovralibp_release_connection();
 // The narrowing function in use (NULL before any was installed) and the default.
 ovralib_context_fn_t ovralibp_narrow_function();
 extern "C" void* ovralibp_default_narrow(void* object);
+
+// The library's lock: guards the context (ORB, server names, factory
+// registration, narrowing function), the connection cache (the narrowed
+// reference and the probe's own) and the logger locale. Recursive: the host's logger and narrowing function may call back
+// into the library from under it. Remote operations run outside it.
+std::recursive_mutex& ovralibp_lock();
+
+namespace ovralib {
+// Holds the library's lock for its life.
+class LibraryLock {
+public:
+    LibraryLock() : m_guard(ovralibp_lock()) {}
+
+private:
+    std::lock_guard<std::recursive_mutex> m_guard;
+};
+}  // namespace ovralib
 
 #endif

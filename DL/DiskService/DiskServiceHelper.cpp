@@ -94,15 +94,14 @@ std::mutex& traceMutex() {
     return m;
 }
 
-RVLogger* g_helperLogger = nullptr;
-
 }  // namespace
 
 // ---- loggers ----
 
 RVLogger* DiskServiceHelper::appLogger() {
-    if (!g_helperLogger) g_helperLogger = RVLogFactory::Instance()->getLogger(OVRA_ORIGINATOR_ID, false);
-    return g_helperLogger;
+    // made once, also when several threads ask first at once; kept for the process
+    static RVLogger* const logger = RVLogFactory::Instance()->getLogger(OVRA_ORIGINATOR_ID, false);
+    return logger;
 }
 
 RVLogger* DiskServiceHelper::traceLogger() {

@@ -12,8 +12,9 @@ bool g_refusedBlockFreed = false;
 int g_zeroReallocs = 0;
 }  // namespace
 
-// Under AddressSanitizer the runtime owns these entry points: no override.
-#if !defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer or ThreadSanitizer the runtime owns these entry
+// points: no override.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #define OVRA_TEST_ALLOC_HOOKS 1
 extern "C" void* __libc_malloc(size_t);
 extern "C" void* __libc_realloc(void*, size_t);
